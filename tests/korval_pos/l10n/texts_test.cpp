@@ -116,7 +116,7 @@ void expectBothLanguages(const Texts& english, const Texts& arabic)
         const QString ar = (arabic.*row.text)();
         EXPECT_FALSE(en.trimmed().isEmpty());
         EXPECT_FALSE(ar.trimmed().isEmpty());
-        if (!kOneLanguageOnly.contains(QString::fromLatin1(row.name))) EXPECT_NE(en, ar);
+        if (!kOneLanguageOnly.contains(QString::fromLatin1(row.name))) { EXPECT_NE(en, ar); }
         EXPECT_EQ(placeholders(en), placeholders(ar)) << en.toStdString() << " | " << ar.toStdString();
     }
 }

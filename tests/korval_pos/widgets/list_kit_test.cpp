@@ -375,7 +375,7 @@ TEST(ListTableBody, SpinnerEmptyAndStripedRows)
     EXPECT_EQ(view->rowBackground(1), ListTableView::kOddColour);
     QTest::mouseMove(view->viewport(), rowCentre(table, 1));
     // On a real display the pointer's move comes back as an event a moment later.
-    QTest::qWaitFor([&] { return view->rowBackground(1) == ListTableView::kHoverColour; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->rowBackground(1) == ListTableView::kHoverColour; }, 2000));
     EXPECT_EQ(view->rowBackground(1), ListTableView::kHoverColour);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view->viewport(), &leave);

@@ -88,7 +88,7 @@ TEST(InventoryRoll, ListsTheFirstTwentyItemsAndCountsTheRest)
             ASSERT_TRUE(last > 0 && footer > last) << text.toStdString();
             const QStringList after = lines.mid(last + 1, footer - last - 1);
             ASSERT_EQ(after.size(), c.moreLine ? 3 : 2) << after.join(QLatin1Char('|')).toStdString();
-            if (c.moreLine) EXPECT_TRUE(after.last().split(QLatin1Char(' ')).contains(QStringLiteral("1")));
+            if (c.moreLine) { EXPECT_TRUE(after.last().split(QLatin1Char(' ')).contains(QStringLiteral("1"))); }
         }
     }
 }

@@ -135,7 +135,7 @@ TEST(BuyCart, OrderLinesLoadOnTopWithTheirItems)
     const Item a = itemWith(QStringLiteral("a"), 15, {115});
     const Item c = itemWith(QStringLiteral("c"), 5, {21});
     PurchaseOrder order;
-    for (const QString id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         PurchaseOrderItem line;
         line.item = id;
         line.name = QStringLiteral("صنف ") + id;

@@ -142,7 +142,7 @@ TEST(DateTimeTest, LocalTextFollowsTheZoneAcrossItsChangesOfOffset)
     EXPECT_EQ(DateTime::fromMicros(QDateTime(QDate(2026, 7, 1), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000)
                   .toIso(),
               QStringLiteral("2026-07-01T14:00:00.000"));
-    for (const QDateTime change : {QDateTime(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc()),
+    for (const QDateTime& change : {QDateTime(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc()),
                                    QDateTime(QDate(2026, 10, 25), QTime(1, 0), QTimeZone::utc())}) {
         for (int minutes = -8 * 60; minutes <= 8 * 60; minutes += 15) {
             const std::int64_t ms = change.toMSecsSinceEpoch() + std::int64_t(minutes) * 60000 + 7;

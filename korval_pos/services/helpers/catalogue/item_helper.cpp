@@ -333,7 +333,7 @@ bool ItemHelper::endsHeldTogether(const QString& text) const
 {
     const QList<uint> chars = text.toUcs4();
     if (chars.size() < kEndsApart) return true;
-    const auto triple = [&](qsizetype from) { return trigramPhrase(QString::fromUcs4(chars.constData() + from, 3)); };
+    const auto triple = [&](qsizetype from) { return trigramPhrase(QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + from, 3)); };
     const QString query = qs(triple(0)->get<std::string>()) + QStringLiteral(" AND ") +
                           qs(triple(chars.size() - 3)->get<std::string>());
     bool held = false;

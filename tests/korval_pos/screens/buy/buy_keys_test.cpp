@@ -189,7 +189,7 @@ TEST_F(BuyKeysTest, ACodeFindsTheUnitWhoseBarcodeItIsNeverOneThatMerelyHoldsIt)
         way.type(part);
         QTest::qWait(100);
         EXPECT_TRUE(lines().empty());
-        if (!lines().empty()) EXPECT_NE(lines().front().unit, QStringLiteral("yogurt-carton"));
+        if (!lines().empty()) { EXPECT_NE(lines().front().unit, QStringLiteral("yogurt-carton")); }
         screen().reset();
         way.type(kYogurtCarton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 1; }, 2000));

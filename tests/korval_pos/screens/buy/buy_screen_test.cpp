@@ -341,7 +341,7 @@ TEST_F(BuyScreenTest, AddCreatesTheNextSupplierUnder211AndChoosesIt)
         if (c.suppliersLeft == 0) {
             const std::vector<Account> accounts = service().ledger().accounts();
             for (const Account& a : accounts)
-                if (a.parentNo == QLatin1String("211")) ASSERT_EQ(*service().accountHelper->deleteAccount(shopOwner(), a), 1);
+                if (a.parentNo == QLatin1String("211")) { ASSERT_EQ(*service().accountHelper->deleteAccount(shopOwner(), a), 1); }
         }
         if (!c.parent)
             (void)service().accountHelper->deleteAccount(shopOwner(), *service().ledger().accountByNo(QStringLiteral("211")));

@@ -400,9 +400,10 @@ TEST_F(StockScreensTest, TheAuditSummaryAndEmptyStatesInEitherLanguage)
         EXPECT_EQ(screen->summary()->itemsValue()->text(), QString::fromUtf8(c.items));
         EXPECT_TRUE(screen->summary()->statusPill()->text().endsWith(QString::fromUtf8(c.pill)));
         // The strip writes every figure in one script: no Latin digit beside Arabic-Indic ones.
-        if (qstrcmp(c.locale, "ar") == 0)
+        if (qstrcmp(c.locale, "ar") == 0) {
             for (const QLabel* label : screen->summary()->findChildren<QLabel*>())
                 EXPECT_FALSE(label->text().contains(QRegularExpression(QStringLiteral("[0-9]")))) << label->text().toStdString();
+        }
         EXPECT_EQ(screen->table()->body(), ListTable::Body::Empty);
         EXPECT_TRUE(screen->emptyState()->message().startsWith(QString::fromUtf8(c.driftOnlyTitle)));
         QTest::mouseClick(screen->driftOnlyChip(), Qt::LeftButton);

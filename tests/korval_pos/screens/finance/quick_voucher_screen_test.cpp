@@ -234,8 +234,9 @@ TEST_F(QuickVoucherScreenTest, TheFormKeepsItsPlaceAndEveryRefusedAmountSaysWhy)
         EXPECT_EQ(screen().amountFaultLabel()->text(), numberFaultText(r.fault, rule, ar));
         EXPECT_FALSE(screen().saveButton()->isEnabled());
         EXPECT_EQ(saveAt(), start);
-        if (r.fault == NumberFault::GroupingMark)
+        if (r.fault == NumberFault::GroupingMark) {
             EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("quick-voucher-refused"), QStringLiteral("ar")));
+        }
     }
     typeByMouse(screen().amountField(), QStringLiteral("25"));
     EXPECT_FALSE(screen().amountFaultLabel()->isVisible());

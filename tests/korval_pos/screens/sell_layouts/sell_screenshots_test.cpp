@@ -59,8 +59,9 @@ protected:
             SCOPED_TRACE((name + QStringLiteral(": ") + button->text()).toStdString());
             EXPECT_TRUE(card.rect().contains(QRect(button->mapTo(&card, QPoint(0, 0)), button->size())));
             for (QAbstractButton* other : buttons)
-                if (other != button && other->isVisible() && other->parentWidget() == button->parentWidget())
+                if (other != button && other->isVisible() && other->parentWidget() == button->parentWidget()) {
                     EXPECT_FALSE(button->geometry().intersects(other->geometry())) << other->text().toStdString();
+                }
             // The middle of the button, away from its border: the text's strokes against its fill.
             const QImage image = button->grab().toImage();
             int darkest = 255;
@@ -118,7 +119,7 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
             EXPECT_TRUE(inPicture(screen().cartSummarySlot()));
             EXPECT_TRUE(inPicture(screen().cartTable()));
             EXPECT_GE(screen().cartTable()->height(), 200);
-            if (categorized) EXPECT_TRUE(inPicture(screen().productPaneSlot()));
+            if (categorized) { EXPECT_TRUE(inPicture(screen().productPaneSlot())); }
             const QString name = categorized ? QStringLiteral("sell-categorized") : QStringLiteral("sell-plain");
             EXPECT_TRUE(saveScreenshot(window(), name, QString::fromLatin1(code)));
             if (!categorized) {

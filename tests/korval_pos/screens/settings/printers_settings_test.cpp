@@ -94,7 +94,7 @@ protected:
     {
         QTest::mouseClick(opener, Qt::LeftButton);
         auto* form = topDialog<PrinterForm>();
-        if (form) EXPECT_TRUE(QTest::qWaitFor([&] { return systemPrinters().isLoaded() && !systemPrinters().isReading(); }, 5000));
+        if (form) { EXPECT_TRUE(QTest::qWaitFor([&] { return systemPrinters().isLoaded() && !systemPrinters().isReading(); }, 5000)); }
         return form;
     }
     // Picks the listed queue at `index` in the drop-down, as the user does.
@@ -382,7 +382,7 @@ TEST_F(PrintersSettingsTest, DeleteAsksFirstAndWarnsWhenThePrimaryGoes)
         QTest::mouseClick(c.confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !topDialog<ConfirmDialog>(); }, 3000));
         EXPECT_EQ(printerRow(QString::fromLatin1(c.name)).is_object(), !c.confirm);
-        if (c.confirm) EXPECT_TRUE(waitForFloating(QStringLiteral("✓  Printer deleted successfully")));
+        if (c.confirm) { EXPECT_TRUE(waitForFloating(QStringLiteral("✓  Printer deleted successfully"))); }
     }
     EXPECT_TRUE(page->showsEmptyView());
     EXPECT_FALSE(app().primaryPrinter());  // documents no longer print until one is set

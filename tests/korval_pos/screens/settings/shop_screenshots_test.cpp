@@ -63,7 +63,7 @@ TEST_F(ShopScreenshotsTest, ShopSettingsAndBarcodeLabels)
         auto* dialog = new BarcodePrintDialog(app(), window().modals(), printing, {unit, carton},
                                               QStringLiteral("Olive Oil / زيت زيتون"));
         window().modals().open(dialog);
-        QTest::qWaitFor([&] { return printing.systemPrinters().isLoaded(); }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.systemPrinters().isLoaded(); }, 5000));
         dialog->selectPrinter(QStringLiteral("Zebra_GK420"));
         dialog->setCountText(QStringLiteral("3"));
         QTest::qWait(700);

@@ -39,8 +39,8 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
                                   QStringLiteral("42"))});
     const User admin = addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"), roles::allRoles());
     seedRestaurantShop(service());
-    service().restaurantTableHelper->createRestaurantTable(shopOwner(),
-        RestaurantTable{.name = QStringLiteral("الحديقة — طاولة العائلات الكبيرة"), .nameEn = QStringLiteral("Garden")});
+    ASSERT_TRUE(service().restaurantTableHelper->createRestaurantTable(shopOwner(),
+        RestaurantTable{.name = QStringLiteral("الحديقة — طاولة العائلات الكبيرة"), .nameEn = QStringLiteral("Garden")}));
     FeeDefinitionHelper& fees = *service().feeDefinitionHelper;
     ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("خدمة"), .nameEn = QStringLiteral("Service charge"),
                                  .calcMode = QStringLiteral("percentOfNet"), .percent = 10, .taxable = true, .autoApply = true,

@@ -248,10 +248,10 @@ TEST_F(PrintServiceTest, FailuresComeBackAsValuesAndTheQueueGoesOn)
 
         EXPECT_EQ(results[0].printed, !c.failure);
         EXPECT_EQ(results[0].failure.has_value(), c.failure.has_value());
-        if (c.failure && results[0].failure) EXPECT_EQ(results[0].failure->code, *c.failure);
+        if (c.failure && results[0].failure) { EXPECT_EQ(results[0].failure->code, *c.failure); }
         EXPECT_EQ(results[0].kitchenTickets, c.kitchenTickets);
         EXPECT_EQ(results[0].nextOptions.has_value(), !c.failure);  // the counter moves only when printed
-        if (results[0].nextOptions) EXPECT_EQ(results[0].nextOptions->orderNoCounter, 42);
+        if (results[0].nextOptions) { EXPECT_EQ(results[0].nextOptions->orderNoCounter, 42); }
         ASSERT_EQ(failures.size(), c.announced.size());
         for (std::size_t i = 0; i < c.announced.size(); ++i) EXPECT_EQ(failures[i].code, c.announced[i]);
     }

@@ -74,8 +74,9 @@ TEST_F(RecordTypesTest, EverySyncPathServesExactlyTheRegistrysFamilies)
         EXPECT_EQ(family->recovers(), e.recovers);
         EXPECT_EQ(family->dataDeletes(), e.dataDeleted);
         // A family missing a direction says why.
-        if (!(e.uploads && e.recovers && !e.actionTypes.isEmpty() && e.dataDeleted))
+        if (!(e.uploads && e.recovers && !e.actionTypes.isEmpty() && e.dataDeleted)) {
             EXPECT_STRNE(family->gaps, "");
+        }
         if (e.recovers) recovering << table;
 
         // Upload: a local change is queued only for a family with a cloud document; a

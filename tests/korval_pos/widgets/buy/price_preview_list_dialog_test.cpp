@@ -158,7 +158,7 @@ TEST_F(PricePreviewListDialogTest, SearchMatchesNumberOrCustomerNameInLowerCaseA
         SCOPED_TRACE(c.typed.toStdString());
         type(dialog, c.typed);
         EXPECT_EQ(shownNumbers(dialog), c.expected);
-        if (c.expected.isEmpty()) EXPECT_EQ(dialog->emptyText(), BuyTexts::of().previewNoneFound());
+        if (c.expected.isEmpty()) { EXPECT_EQ(dialog->emptyText(), BuyTexts::of().previewNoneFound()); }
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(PricePreviewListDialogTest, ViewingShowsTheDocumentAndPrintsOnlyOnAPrimar
         QTest::qWait(50);
         const auto calls = program.calls();
         ASSERT_EQ(calls.size(), primary ? 1u : 0u);
-        if (primary) EXPECT_EQ(calls[0], std::make_pair(path, QStringLiteral("queue-counter")));
+        if (primary) { EXPECT_EQ(calls[0], std::make_pair(path, QStringLiteral("queue-counter"))); }
         // Without one the application's printing says so.
         if (!primary) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, 3000));

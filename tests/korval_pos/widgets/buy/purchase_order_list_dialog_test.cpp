@@ -128,7 +128,7 @@ TEST_F(PurchaseOrderListDialogTest, PagesOfTenSearchAndDeletingTheLastPagesOnlyC
         SCOPED_TRACE(c.typed.toStdString());
         type(dialog, c.typed);
         EXPECT_EQ(numbers(dialog->shownOrders()), c.expected);
-        if (c.expected.isEmpty()) EXPECT_EQ(dialog->emptyText(), BuyTexts::of().orderNoneFound());
+        if (c.expected.isEmpty()) { EXPECT_EQ(dialog->emptyText(), BuyTexts::of().orderNoneFound()); }
     }
     type(dialog, QString());
 

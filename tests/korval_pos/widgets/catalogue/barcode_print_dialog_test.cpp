@@ -225,7 +225,7 @@ TEST_F(BarcodePrintDialogTest, CountsOutsideOneTo999DisablePrint)
         EXPECT_EQ(dialog->countField()->text(), QString::fromLatin1(c.typed));  // shown as typed
         EXPECT_EQ(dialog->printButton()->isEnabled(), c.printable);
         EXPECT_EQ(dialog->countError()->isVisibleTo(dialog), !c.printable);
-        if (!c.printable) EXPECT_EQ(dialog->countError()->text(), QStringLiteral("Enter a number from 1 to 999"));
+        if (!c.printable) { EXPECT_EQ(dialog->countError()->text(), QStringLiteral("Enter a number from 1 to 999")); }
     }
     EXPECT_EQ(dialog->count(), 999);
     EXPECT_FALSE(dialog->plusButton()->isEnabled());

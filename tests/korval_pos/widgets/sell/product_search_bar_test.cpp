@@ -162,7 +162,7 @@ TEST_F(ProductSearchBarTest, ACodeTypedOrScannedIntoTheBarIsHandledOnce)
         SCOPED_TRACE(c.what);
         chosen.clear();
         QTest::keyClicks(bar->field(), c.typed);
-        if (c.pause) ASSERT_TRUE(QTest::qWaitFor([&] { return !chosen.empty(); }, 1000));
+        if (c.pause) { ASSERT_TRUE(QTest::qWaitFor([&] { return !chosen.empty(); }, 1000)); }
         QTest::keyClick(bar->field(), Qt::Key_Return);  // after the pause: on an empty field
         waitPastPause();
         ASSERT_EQ(chosen.size(), 1u);

@@ -163,7 +163,7 @@ TEST_F(TablesGridDialogTest, AnOccupiedTileShowsItsOrderAndPickingItBringsTheOrd
 
 TEST_F(TablesGridDialogTest, WithoutActiveTablesItSaysSo)
 {
-    service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QStringLiteral("Hidden"), .active = false});
+    ASSERT_TRUE(service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QStringLiteral("Hidden"), .active = false}));
     TablesGridDialog* dialog = ask();
     EXPECT_TRUE(dialog->tiles().empty());
     EXPECT_TRUE(dialog->emptyText().endsWith(QStringLiteral("No tables")));

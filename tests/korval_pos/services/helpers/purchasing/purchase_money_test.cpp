@@ -67,7 +67,7 @@ TEST_F(PurchaseMoneyTest, ADiscountedPurchaseAndItsReturnsAreWholeCentsAndAddUp)
         EXPECT_DOUBLE_EQ(lines.total(), stored->total);
         EXPECT_DOUBLE_EQ(lines.tax, stored->tax);
         EXPECT_DOUBLE_EQ(purchaseTotals(*stored).adjustment, 0);
-        if (given.type == QLatin1String("Dual")) EXPECT_DOUBLE_EQ(stored->cash + stored->ePayment, stored->total);
+        if (given.type == QLatin1String("Dual")) { EXPECT_DOUBLE_EQ(stored->cash + stored->ePayment, stored->total); }
 
         // Each line sent back whole, one by one: exactly the purchase, in cents.
         double refunded = 0, refundedTax = 0;

@@ -261,7 +261,7 @@ TEST_F(SaleMoneyTest, AfterCreditAndDebitNotesTheWholeSaleComesBackAtWhatWasPaid
                 clerk, *sale.id, whole ? std::vector<SellItem>{} : std::vector<SellItem>{sale.items[0].copyWith(c.returns[i][0])},
                 QString(), whole ? ReturnKind::WholeDocument : ReturnKind::Lines));
             EXPECT_NEAR(-back.total, c.refunds[i], 1e-9) << "return " << i;
-            if (c.debit == 0) EXPECT_NEAR(back.cash, back.total, 1e-9);
+            if (c.debit == 0) { EXPECT_NEAR(back.cash, back.total, 1e-9); }
             refunded += -back.total;
         }
         // Everything is back, and the till holds nothing of the sale.
