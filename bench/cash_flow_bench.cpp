@@ -3,6 +3,11 @@
 // The shop: cash sales (a tenth of them with a discount line), sales on credit, cash and
 // bank purchases, expense vouchers and compound payments split over three expenses, in
 // the proportions of a busy shop, each document on its own minute of 2025.
+//
+// Measured 2026-12-17, pinned to two cores, medians of 5 interleaved repetitions, load
+// 4.7-4.8 (shops built by an earlier run): 100,000 postings 79.4 ms against bare 68.4
+// (1.16x), peak 80 MB (bare 37); 1,000,000 postings 934 ms against bare 766 (1.22x),
+// peak 106 MB (bare 82). Before, at 1M: 3.4 s against 0.88 s bare and 1.09 GB.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"

@@ -2,11 +2,21 @@
 // million sales (checked whole earlier that day, so not read whole again; the schema
 // found up to date, the data access built, the device and the open shift loaded) beside
 // an empty shop and beside a bare open of the same file; the whole-file check, which the
-// first start of a day runs beside the window; then the first window over the opened service (start-up, the
-// main window built and shown, events processed until it is on the screen, offscreen),
-// and the two together as the shopkeeper waits through them.
+// first start of a day runs beside the window; then the first window over the opened
+// service (start-up, the main window built and shown, events processed until it is on
+// the screen, offscreen), and the two together as the shopkeeper waits through them.
 // The files are warm in the page cache, as on a second start. Beside them, the older
 // cases: a file migrated by the first start after an update, and a new installation.
+//
+// Measured 2026-12-17, pinned to two cores, medians of 3 interleaved repetitions, load
+// 5.4-5.8 (wall; CPU in brackets):
+//   open, a day's later start:  empty 9.35 ms (7.61), 100k 13.4 (11.4), 1M 8.67 (8.10);
+//                               bare open 2.4-3.0 ms
+//   open to the first window:   empty 14.9 ms, 100k 15.9, 1M 17.3
+//   whole-file check (once a day and after an unclean stop, on its own connection and
+//   thread beside the window): 100k 812 ms, 1M 8.2 s (the 1M file is 4.5 GB; SQLite's
+//   quick_check alone takes 6.8 s of a core on it in the sqlite3 shell)
+//   found up to date 7.4 ms; migrated from before the list's marks 504 ms; new file 29 ms
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/main_window.h"
@@ -66,9 +76,40 @@ QString shopCopy(long long sales)
     return it->second;
 }
 
+struct Opened {
+    std::unique_ptr<DatabaseService> service;
+    std::unique_ptr<LocalShared> settings;
+};
+
+std::map<long long, Opened>& openedShops()
+{
+    // Kept to the end: the services outlive the application object.
+    static auto* shops = new std::map<long long, Opened>;
+    return *shops;
+}
+
+Opened& opened(long long sales)
+{
+    Opened& o = openedShops()[sales];
+    if (!o.service) {
+        o.service = DatabaseService::openAt(shopCopy(sales));
+        o.settings = std::make_unique<LocalShared>(scratch().filePath(QStringLiteral("store-%1.tw").arg(sales)));
+        o.settings->load();
+    }
+    return o;
+}
+
+// One session holds the file at a time, as in a shop: a file another one holds open
+// would be checked whole at each start.
+void closeOpened(long long sales)
+{
+    if (auto it = openedShops().find(sales); it != openedShops().end()) it->second.service.reset();
+}
+
 void BM_OpenShop(benchmark::State& state)
 {
     const QString path = shopCopy(state.range(0));
+    closeOpened(state.range(0));
     for (auto _ : state) {
         auto service = DatabaseService::openAt(path);
         // Opened for writing, and not read whole: it was checked today and closed since.
@@ -95,24 +136,6 @@ void BM_RawOpen(benchmark::State& state)
         sqlite3_close(db);
         state.ResumeTiming();
     }
-}
-
-struct Opened {
-    std::unique_ptr<DatabaseService> service;
-    std::unique_ptr<LocalShared> settings;
-};
-
-Opened& opened(long long sales)
-{
-    // Kept to the end: the services outlive the application object.
-    static auto* shops = new std::map<long long, Opened>;
-    Opened& o = (*shops)[sales];
-    if (!o.service) {
-        o.service = DatabaseService::openAt(shopCopy(sales));
-        o.settings = std::make_unique<LocalShared>(scratch().filePath(QStringLiteral("store-%1.tw").arg(sales)));
-        o.settings->load();
-    }
-    return o;
 }
 
 // Start-up over the service, the main window built and shown, events processed until
@@ -158,9 +181,7 @@ void BM_StartToFirstWindow(benchmark::State& state)
 {
     const QString path = shopCopy(state.range(0));
     Opened& shop = opened(state.range(0));  // the settings of a shop started before
-    // One session holds the file at a time, as in a shop: a file another one holds open
-    // would be checked whole at each start.
-    shop.service.reset();
+    closeOpened(state.range(0));
     for (auto _ : state) {
         auto service = DatabaseService::openAt(path);
         showFirstWindow(state, *service, *shop.settings);
@@ -174,7 +195,7 @@ void BM_StartToFirstWindow(benchmark::State& state)
 
 struct Files {
     QString current;  // the 100,000-sale shop, up to date
-    QString older;    // the same from before sales had order types, the open-order index and the kept count
+    QString older;    // the same from before order types, the open-order index, the kept count and the marks
 };
 
 Files& files()
@@ -189,6 +210,8 @@ Files& files()
         db->executeScript(QStringLiteral(
             "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
             "DROP TRIGGER sales_listed_count_update; DROP TABLE sales_listed_count; "
+            "DROP TRIGGER sales_list_marks_split; DROP TRIGGER sales_list_marks_insert; "
+            "DROP TRIGGER sales_list_marks_delete; DROP TRIGGER sales_list_marks_update; DROP TABLE sales_list_marks; "
             "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed_ids; DROP INDEX idx_sales_createdAt; "
             "DROP INDEX idx_sales_listed_amounts; "
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
@@ -209,8 +232,8 @@ void BM_OpenUpToDate(benchmark::State& state)
     }
 }
 
-// First start after an update: two columns added, four indexes built and the listed
-// documents counted over 100k sales.
+// First start after an update: two columns added, four indexes built, the listed
+// documents counted and the list's marks laid over 100k sales.
 void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 {
     Files& f = files();

@@ -14,6 +14,14 @@
 // its 2,000 balances); apart, the gap while its balances list is opened
 // (`open_balances_gap_ms`).
 // Beside them the ledger's year and last part read and written on the UI thread.
+//
+// Measured 2026-12-17, pinned to two cores, medians (5 runs, the ledger's 3), load 4.6-5.3:
+//   finance centre and two statements: load 430-461 ms, longest gap 29-36 ms, first
+//     frame 19-27 ms; the same statements on the UI thread 186-318 ms, all one gap
+//   general ledger: default range, year and last part 752-1,193 ms in all (year 336-534,
+//     last part 230-334), longest gap 29 ms; on the UI thread 668-892 ms, all one gap
+//   period closing: review with 2,000 balances 171-229 ms, longest gap 7.7 ms, opening
+//     the balances list 6.4-7.0 ms
 #include "bench/bench_support.h"
 #include "bench/posting_shop.h"
 #include "bench/shop_files.h"

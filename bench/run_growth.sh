@@ -22,7 +22,8 @@ PROGRAMS=(
   database_open_bench shift_report_bench item_search_bench sales_list_bench sale_posting_bench
   receipt_bench a4_invoice_bench sync_drain_bench checkout_bench tables_bench sell_scan_bench
   sell_tab_bench product_search_bench products_list_bench
-  scale_export_bench
+  scale_export_bench cash_flow_bench reports_bench inventory_report_bench catalogue_exchange_bench
+  statements_bench general_ledger_bench finance_centre_bench
 )
 
 # Shops left over by a program that was stopped.
@@ -82,6 +83,7 @@ PAIRS = [
     ("shift_report_bench", "shift report vs rows summed", "BM_ShiftReport", "BM_RawShiftRowsSummed"),
     ("shift_report_bench", "its session.pdf alone", "BM_ShiftReportPdfOnly", None),
     ("item_search_bench", "item search, first 20 (typed 0 t, 1 te, 2 tea, 3 lipton)", "BM_SearchFirst20", "BM_RawSearchFirst20"),
+    ("item_search_bench", "item search of what no item holds", "BM_SearchMissing", "BM_RawSearchMissing"),
     ("item_search_bench", "all items holding tea", "BM_LoadAllMatchesWithUnits", "BM_RawAllMatchesWithUnits"),
     ("sales_list_bench", "sales list page 1", "BM_SalesPage1", "BM_RawSalesPage1"),
     ("sales_list_bench", "sales list deep page turns (sort 0 newest, 1 amount)", "BM_SalesDeepPageTurns", "BM_RawSalesDeepPageTurns"),
@@ -109,7 +111,30 @@ PAIRS = [
     ("products_list_bench", "products page (0 newest, 2 by name)", "BM_PageTurn", "BM_RawPageTurn"),
     ("products_list_bench", "products search", "BM_Search", "BM_RawSearch"),
     ("scale_export_bench", "TMS file of 2,000 scale units", "BM_ScaleTmsOf2000Units", "BM_RawTmsOf2000Units"),
+    ("cash_flow_bench", "cash flow of a year", "BM_CashFlow", "BM_RawCashFlow"),
+    ("reports_bench", "sales report's figures", "BM_SalesReport", "BM_RawSalesReport"),
+    ("reports_bench", "sales report's PDF", "BM_SalesReportPdf", None),
+    ("reports_bench", "account statement", "BM_AccountStatement", "BM_RawAccountStatement"),
+    ("inventory_report_bench", "inventory report's figures", "BM_InventoryFigures", "BM_RawInventoryFigures"),
+    ("inventory_report_bench", "inventory A4 of 1,000 items", "BM_InventoryA4Written", "BM_RawInventoryA4Written"),
+    ("catalogue_exchange_bench", "catalogue export", "BM_Export", "BM_ExportRaw"),
+    ("catalogue_exchange_bench", "catalogue read and check", "BM_ReadAndCheck", "BM_ReadAndCheckRaw"),
+    ("catalogue_exchange_bench", "catalogue import into an empty shop", "BM_ImportIntoEmpty", "BM_ImportIntoEmptyRaw"),
+    ("catalogue_exchange_bench", "second import, skip duplicates", "BM_SecondImportSkip", "BM_SecondImportSkipRaw"),
+    ("statements_bench", "income statement", "BM_IncomeStatement", "BM_RawIncomeStatement"),
+    ("statements_bench", "trial balance", "BM_TrialBalance", "BM_RawTrialBalance"),
+    ("statements_bench", "trial balance after older postings", "BM_OpeningsTrialBalance", "BM_RawOpeningsTrialBalance"),
+    ("statements_bench", "ledger accounts after older postings", "BM_OpeningsLedgerAccounts", "BM_RawOpeningsLedgerAccounts"),
+    ("general_ledger_bench", "general ledger's accounts of a year", "BM_LedgerAccounts", "BM_RawLedgerAccounts"),
+    ("general_ledger_bench", "a part of 1,000 lines", "BM_LedgerPart", "BM_RawLedgerPart"),
+    ("general_ledger_bench", "that part's document", "BM_LedgerPartWritten", "BM_RawLedgerPartWritten"),
+    ("finance_centre_bench", "finance centre and two statements (worker)", "BM_FinanceCentreHeartbeat", "BM_StatementsOnTheUiThread"),
+    ("finance_centre_bench", "general ledger, year and last part (worker)", "BM_GeneralLedgerHeartbeat", "BM_GeneralLedgerOnTheUiThread"),
+    ("finance_centre_bench", "period closing's review", "BM_ClosePeriodHeartbeat", None),
 ]
+
+# Counters shown beside a figure: memory and the UI thread's longest gap.
+SHOWN = ("peak_MB", "grew_MB", "longest_gap_ms", "first_frame_ms")
 
 def shown(args):
     return "/".join(a for a in args.split("/") if a and a != "manual_time"
@@ -120,8 +145,8 @@ def ms(v):
 
 print(open(os.path.join(out, "machine.txt")).read().strip().replace("\n", "  \n"))
 print()
-print("| program | what | arguments | ours ms | raw ms | ours / raw |")
-print("|---|---|---|---:|---:|---:|")
+print("| program | what | arguments | ours ms | raw ms | ours / raw | counters (ours; raw) |")
+print("|---|---|---|---:|---:|---:|---|")
 for program, what, ours, raw in PAIRS:
     prefix = program + ":" + ours
     names = sorted((k for k in runs if k == prefix or k.startswith(prefix + "/")),
@@ -136,7 +161,10 @@ for program, what, ours, raw in PAIRS:
                 other = None
         elif raw:
             other = runs.get(program + ":" + raw + ("/" + args if args else ""), (None,))[0]
-        cells = [program, what, shown(args), ms(mine), ms(other) if other else "", f"{mine / other:.2f}" if other else ""]
+        counters = lambda key: ", ".join(f"{k} {runs[key][1][k]:.1f}" for k in SHOWN if key in runs and k in runs[key][1])
+        rawKey = program + ":" + raw + ("/" + args if args else "") if raw and not raw.startswith("=") else None
+        noted = "; ".join(c for c in (counters(key), counters(rawKey) if rawKey else "") if c)
+        cells = [program, what, shown(args), ms(mine), ms(other) if other else "", f"{mine / other:.2f}" if other else "", noted]
         print("| " + " | ".join(cells) + " |")
 
 print()
