@@ -27,8 +27,6 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextDocument>
-#include <QTextOption>
 
 namespace korval {
 
@@ -492,11 +490,7 @@ void ImportPreviewScreen::fillResult()
         list->setReadOnly(true);
         list->setMaximumHeight(180);
         list->setLayoutDirection(layoutDirection());
-        // Each line starts on the page's own side.
-        QTextOption lines = list->document()->defaultTextOption();
-        lines.setTextDirection(layoutDirection());
-        lines.setAlignment(Qt::AlignLeading);
-        list->document()->setDefaultTextOption(lines);
+        followReadingSide(list);
         m_resultLines->addWidget(list);
         m_saveProblems = new QPushButton(t.saveErrors(), m_resultCard);
         m_saveProblems->setObjectName(QStringLiteral("saveErrors"));

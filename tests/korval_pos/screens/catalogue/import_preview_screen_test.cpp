@@ -1,6 +1,7 @@
 // The import preview over a real database file and a catalogue file written by the
 // export: its counts, the choice of resolution, the import with its phases and its
 // result, driven by the mouse; and its pictures in both languages.
+#include "../screen_pixels.h"
 #include "../screenshot_support.h"
 #include "../shell_fixture.h"
 
@@ -15,11 +16,36 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
 
 namespace korval::test {
 namespace {
 
 using View = ImportPreviewScreen::View;
+
+// How far the farthest-in line of the list stands from the side a line starts on, in the
+// pixels the display shows: 0 when every line starts at that side's margin.
+int raggedStart(QPlainTextEdit* list, Qt::LayoutDirection reading)
+{
+    const QImage shown = shownOnScreen(list->viewport());
+    if (shown.isNull()) return -1;
+    int worst = 0;
+    for (QTextBlock block = list->document()->begin(); block.isValid(); block = block.next()) {
+        const QRect line = list->cursorRect(QTextCursor(block)).intersected(shown.rect());
+        int first = -1;
+        int last = -1;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (qGray(shown.pixel(x, y)) >= 128) continue;
+                if (first < 0 || x < first) first = x;
+                last = std::max(last, x);
+            }
+        if (first < 0) continue;
+        worst = std::max(worst, reading == Qt::LeftToRight ? first : shown.width() - 1 - last);
+    }
+    return worst;
+}
 
 class ImportPreviewScreenTest : public ShellFixture {
 protected:
@@ -188,6 +214,10 @@ TEST_F(ImportPreviewScreenTest, PreviewAndResultInBothLanguages)
                                            : QStringLiteral("صنف ") + firstItem +
                                                  QStringLiteral(": لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف.")))
             << ss(list->toPlainText());
+        // Each line starts at the margin of the page's reading side.
+        const int ragged = raggedStart(list, english ? Qt::LeftToRight : Qt::RightToLeft);
+        EXPECT_GE(ragged, 0) << code;
+        EXPECT_LE(ragged, 12) << code;
         const QString saved = m_dir.filePath(QStringLiteral("errors-%1.txt").arg(QLatin1String(code)));
         screen->setSavePathChooser([&](QWidget*, const QString&) { return std::optional<QString>(saved); });
         ASSERT_TRUE(screen->saveProblemsButton());
