@@ -10,6 +10,7 @@
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/accounts/account_picker.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -134,6 +135,7 @@ BondScreen::BondScreen(AppContext& context, Services services, QWidget* parent)
     m_note = new QPlainTextEdit;
     m_note->setFixedHeight(64);
     m_note->setPlaceholderText(s.voucherNote());
+    followReadingSide(m_note);
     column->addWidget(buildSimpleCard());
     column->addWidget(buildCompoundCard());
     column->addWidget(buildPreviewCard());

@@ -395,6 +395,7 @@ CloseFinancialPeriodPage::CloseFinancialPeriodPage(AppContext& context, Financia
     m_notes->setObjectName(QStringLiteral("notes"));
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 18);
     m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #CBD5E1; border-radius: 8px; padding: 4px; }"));
+    followReadingSide(m_notes);
     for (QWidget* w : std::initializer_list<QWidget*>{m_optionsTitle, m_createNext, m_createNextLine, m_yearEnd, m_yearEndLine,
                                                       m_notesLabel, m_notes})
         optionsColumn->addWidget(w);

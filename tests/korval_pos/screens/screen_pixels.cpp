@@ -7,8 +7,11 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QWidget>
 
 #include <algorithm>
@@ -182,6 +185,27 @@ void expectLaidOutApart(QWidget* root)
                     << owner->metaObject()->className() << " \"" << owner->objectName().toStdString() << "\"";
             }
     }
+}
+
+int raggedStart(QPlainTextEdit* box, Qt::LayoutDirection reading)
+{
+    const QImage shown = shownOnScreen(box->viewport());
+    if (shown.isNull()) return -1;
+    int worst = 0;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        const QRect line = box->cursorRect(QTextCursor(block)).intersected(shown.rect());
+        int first = -1;
+        int last = -1;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (qGray(shown.pixel(x, y)) >= 128) continue;
+                if (first < 0 || x < first) first = x;
+                last = std::max(last, x);
+            }
+        if (first < 0) continue;
+        worst = std::max(worst, reading == Qt::LeftToRight ? first : shown.width() - 1 - last);
+    }
+    return worst;
 }
 
 }  // namespace korval::test

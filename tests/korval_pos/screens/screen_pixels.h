@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace korval::test {
@@ -41,5 +42,10 @@ RunOnScreen findRunOnScreen(QWidget* widget, const QString& run, const QFont& fo
 // to right, at its right end when it reads right to left, with the rest of the line after it.
 void expectRunAtLineStart(QWidget* widget, const QString& run, const QFont& font, Qt::LayoutDirection reading,
                           const QRect& area = {});
+
+// How far the farthest-in line of a text box stands from the side its lines start on
+// (the left when they read left to right), in the pixels the display shows: 0 when every
+// line starts at that side's margin; -1 when the box is not wholly on the screen.
+int raggedStart(QPlainTextEdit* box, Qt::LayoutDirection reading);
 
 }  // namespace korval::test

@@ -16,36 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
-#include <QTextCursor>
 
 namespace korval::test {
 namespace {
 
 using View = ImportPreviewScreen::View;
-
-// How far the farthest-in line of the list stands from the side a line starts on, in the
-// pixels the display shows: 0 when every line starts at that side's margin.
-int raggedStart(QPlainTextEdit* list, Qt::LayoutDirection reading)
-{
-    const QImage shown = shownOnScreen(list->viewport());
-    if (shown.isNull()) return -1;
-    int worst = 0;
-    for (QTextBlock block = list->document()->begin(); block.isValid(); block = block.next()) {
-        const QRect line = list->cursorRect(QTextCursor(block)).intersected(shown.rect());
-        int first = -1;
-        int last = -1;
-        for (int y = line.top(); y <= line.bottom(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                if (qGray(shown.pixel(x, y)) >= 128) continue;
-                if (first < 0 || x < first) first = x;
-                last = std::max(last, x);
-            }
-        if (first < 0) continue;
-        worst = std::max(worst, reading == Qt::LeftToRight ? first : shown.width() - 1 - last);
-    }
-    return worst;
-}
 
 class ImportPreviewScreenTest : public ShellFixture {
 protected:

@@ -8,6 +8,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/number_fault_text.h"
+#include "../../widgets/checkout/typed_text.h"
 #include "../screenshot_support.h"
 #include "pdf_probe.h"
 #include "test_support.h"
@@ -243,6 +244,11 @@ TEST_F(QuickVoucherScreenTest, TheFormKeepsItsPlaceAndEveryRefusedAmountSaysWhy)
     EXPECT_TRUE(screen().saveButton()->isEnabled());
     EXPECT_EQ(saveAt(), start);
     EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("quick-voucher-filled"), QStringLiteral("ar")));
+    // The note starts at the right, as the screen reads.
+    QTest::mouseClick(screen().noteField()->viewport(), Qt::LeftButton);
+    typeText(screen().noteField(), QStringLiteral("تحويل إلى البنك"));
+    EXPECT_LE(raggedStart(screen().noteField(), Qt::RightToLeft), 12);
+    EXPECT_GE(raggedStart(screen().noteField(), Qt::RightToLeft), 0);
 
     // A compound line says it too.
     QTest::mouseClick(screen().chip(Kind::Compound), Qt::LeftButton);

@@ -4,6 +4,8 @@
 // filters, figures, details and the way on to closing an open one.
 #include "period_shop.h"
 
+#include "../screen_pixels.h"
+#include "../../widgets/checkout/typed_text.h"
 #include "../screenshot_support.h"
 #include "frame_clock.h"
 #include "korval_pos/l10n/refusal_text.h"
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QThread>
 
 #include <atomic>
@@ -382,6 +385,17 @@ TEST_F(PeriodPagesTest, ClosingWithoutTheRolesIsRefusedAndWritesNothing)
     EXPECT_TRUE(page->balancesToggle()->text().startsWith(QStringLiteral("◂"))) << page->balancesToggle()->text().toStdString();
     click(page->balancesToggle());
     EXPECT_TRUE(page->balancesToggle()->text().startsWith(QStringLiteral("▾")));
+    // Notes start at the right as the page now reads.
+    QPlainTextEdit* notes = page->notesEdit();
+    window().resize(kScreen);
+    QTest::qWait(50);
+    for (QWidget* w = notes; w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(notes);
+    QTest::qWait(50);
+    click(notes);
+    typeText(notes, QStringLiteral("عُدّت الخزينة"));
+    EXPECT_LE(raggedStart(notes, Qt::RightToLeft), 12);
+    EXPECT_GE(raggedStart(notes, Qt::RightToLeft), 0);
     app().setLocale(QStringLiteral("en"));
 }
 
