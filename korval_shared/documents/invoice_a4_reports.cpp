@@ -280,7 +280,9 @@ Document InvoiceA4::accountStatementDocument(const Device& shop, const DateTime&
     const int pageCount = static_cast<int>(chunks.size());
     Document doc(font, QStringLiteral("Account statement ") + statement.account.accountNo);
     for (int i = 0; i < pageCount; ++i) {
-        std::vector<TableRow> rows = {statement::heading()};
+        std::vector<TableRow> rows;
+        rows.reserve(chunks[static_cast<std::size_t>(i)].size() + 3);
+        rows.push_back(statement::heading());
         if (i == 0) rows.push_back(statement::balanceRow(QStringLiteral("الرصيد الافتتاحي"), statement.openingBalance, kOpeningShade));
         for (const Segment& segment : chunks[static_cast<std::size_t>(i)]) rows.push_back(statement::lineRow(segment));
         if (i + 1 == pageCount)

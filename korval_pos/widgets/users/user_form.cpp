@@ -146,7 +146,7 @@ private:
 
     QString m_category;
     bool m_expanded = false;
-    TapRow* m_header;
+    QWidget* m_header;
     QLabel* m_badge;
     QLabel* m_title;
     QLabel* m_subtitle;

@@ -65,8 +65,6 @@ protected:
     QByteArray m_previous;
 };
 
-}  // namespace
-
 TEST_F(ScalePluListTest, UnitsTheRulesLeaveOutAreNotListedNorCounted)
 {
     std::vector<ScaleUnitRecord> records = pluListUnits(33);
@@ -165,3 +163,5 @@ TEST(ScalePluListViewerTest, TheWrittenFileGoesToTheViewerPutInTheDesktopsPlace)
     ScaleExport::setViewer({});
     EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp/scale_plu_list.pdf")});
 }
+
+}  // namespace

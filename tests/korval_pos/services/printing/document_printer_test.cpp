@@ -136,8 +136,6 @@ protected:
     DocumentPrinter printing{program, shownAsCard};
 };
 
-}  // namespace
-
 TEST_F(DocumentPrinterTest, SaleThenKitchenTicketsPerCategoryAndTheCounterAdvances)
 {
     // P1 lists A; P1 and P2 list B; the primary lists nothing.
@@ -509,3 +507,5 @@ TEST_F(DocumentPrinterTest, VouchersAlwaysPrintOnA4AndNeedAPrimaryPrinter)
     EXPECT_FALSE(bare.printBond(voucher(), setup({printer("Main", "80mm", true)})).printed);
     EXPECT_EQ(alerts.alerts.size(), 3u);
 }
+
+}  // namespace
