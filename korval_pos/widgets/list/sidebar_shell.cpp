@@ -207,6 +207,7 @@ SidebarShell::SidebarShell(const QString& title, const QString& icon, std::vecto
     headerRow->addWidget(m_headerLabel, 1);
     m_pages = new QStackedWidget(m_content);
     for (QWidget* page : pages) m_pages->addWidget(page);
+    m_pages->installEventFilter(this);
     content->addWidget(header);
     content->addWidget(m_pages, 1);
 
@@ -274,13 +275,15 @@ int SidebarShell::pagesToMake() const
     return static_cast<int>(std::count_if(m_makers.begin(), m_makers.end(), [](const MakePage& m) { return bool(m); }));
 }
 
-void SidebarShell::paintEvent(QPaintEvent* event)
+bool SidebarShell::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::paintEvent(event);
-    if (!m_making && pagesToMake() > 0) {
+    // The other pages wait for the shown page's first frame: while the entrance fades
+    // the content in from nothing, the shell is drawn before the page is.
+    if (watched == m_pages && event->type() == QEvent::Paint && !m_making && pagesToMake() > 0) {
         m_making = true;
         QTimer::singleShot(0, this, &SidebarShell::makeNext);
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarShell::makeNext()
