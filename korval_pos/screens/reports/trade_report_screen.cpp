@@ -51,6 +51,7 @@ struct TradeReportAsk {
     QByteArray font;
     std::optional<Account> account;
     std::optional<User> user;
+    std::shared_ptr<const std::atomic_bool> gone;  // the screen that asked is closed
 };
 
 // What the worker brings back: a refusal, a failure (for the log), or the report's file
@@ -62,6 +63,24 @@ struct TradeReportAnswer {
     SalesUtils sales;
     PurchasesUtils purchases;
 };
+
+struct TradeReportAbandoned : std::runtime_error {
+    TradeReportAbandoned() : std::runtime_error("the report's screen was closed") {}
+};
+
+// The documents while the screen that asked for them is open: once it is closed the
+// read stops at the next document, before the report's file is put in place.
+template <class Listed>
+TradeDocuments<Listed> whileAsked(TradeDocuments<Listed> documents, std::shared_ptr<const std::atomic_bool> gone)
+{
+    return [documents = std::move(documents), gone = std::move(gone)](const TradeDocumentSink<Listed>& each) {
+        documents([&](const Listed& doc, const UnitFactors& factors) {
+            if (*gone) throw TradeReportAbandoned();
+            each(doc, factors);
+        });
+        if (*gone) throw TradeReportAbandoned();
+    };
+}
 
 // The figures from one read of the documents, then the pages from another.
 TradeReportAnswer makeTradeReport(const TradeReportAsk& ask)
@@ -75,16 +94,18 @@ TradeReportAnswer makeTradeReport(const TradeReportAsk& ask)
                 answer.refusal = source.refusal();
                 return answer;
             }
-            answer.sales.generateFrom(*source, ask.account, ask.user);
-            answer.file = InvoiceA4::createSalesReport(ask.shop, ask.end, ask.font, answer.sales, ask.start, *source);
+            const auto documents = whileAsked(*source, ask.gone);
+            answer.sales.generateFrom(documents, ask.account, ask.user);
+            answer.file = InvoiceA4::createSalesReport(ask.shop, ask.end, ask.font, answer.sales, ask.start, documents);
         } else {
             auto source = detached.reader().purchases(ask.actor, ask.filter);
             if (!source) {
                 answer.refusal = source.refusal();
                 return answer;
             }
-            answer.purchases.generateFrom(*source, ask.account, ask.user);
-            answer.file = InvoiceA4::createPurchasesReport(ask.shop, ask.end, ask.font, answer.purchases, ask.start, *source);
+            const auto documents = whileAsked(*source, ask.gone);
+            answer.purchases.generateFrom(documents, ask.account, ask.user);
+            answer.file = InvoiceA4::createPurchasesReport(ask.shop, ask.end, ask.font, answer.purchases, ask.start, documents);
         }
     } catch (const std::exception& e) {
         answer.error = QString::fromUtf8(e.what());
@@ -143,6 +164,8 @@ TradeReportScreen::TradeReportScreen(AppContext& context, Kind kind, TradeReport
     loadAccounts(QString());
     loadUsers(QString());
 }
+
+TradeReportScreen::~TradeReportScreen() { *m_gone = true; }
 
 void TradeReportScreen::retranslate()
 {
@@ -216,6 +239,7 @@ void TradeReportScreen::generateReport(std::function<void()> finished)
             .font = pdf::bundledFont(pdf::BundledFont::Regular),
             .account = m_chosenAccount,
             .user = m_chosenUser,
+            .gone = m_gone,
         };
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[reports] Generating a report failed: ") + QString::fromUtf8(e.what()));

@@ -13,7 +13,9 @@
 #include "korval_shared/utils/purchases_utils.h"
 #include "korval_shared/utils/sales_utils.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +34,7 @@ public:
 
     TradeReportScreen(AppContext& context, Kind kind, TradeReportReader& reader, PrintService& printing,
                       QWidget* parent = nullptr);
+    ~TradeReportScreen() override;
     void retranslate() override;
 
     Kind kind() const { return m_kind; }
@@ -75,6 +78,8 @@ private:
     SalesUtils m_sales;
     PurchasesUtils m_purchases;
     QString m_lastReport;
+    // Set when the screen goes: a report still being read stops and writes no file.
+    std::shared_ptr<std::atomic_bool> m_gone = std::make_shared<std::atomic_bool>(false);
 };
 
 class SalesReportScreen : public TradeReportScreen {

@@ -8,12 +8,14 @@
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/reports/report_card.h"
 #include "korval_pos/widgets/shell/title_bar.h"
+#include "korval_shared/utils/app_paths.h"
 #include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace korval::test {
@@ -194,6 +196,25 @@ TEST_F(ReportsScreenTest, AReportIsMadeWhileTheWindowKeepsRunning)
     EXPECT_GE(ticksWhileBusy, 3);  // at most one when the window waits for the report
     EXPECT_EQ(sales->salesReport().data.count, kSales);
     EXPECT_EQ(PdfProbe::fromFile(preview->file()).pages(), kSales / 11 + 1);
+}
+
+// A report whose screen is closed while it is read stops there: the file another
+// preview may show is left as it was.
+TEST_F(ReportsScreenTest, AReportLeftWhileItIsReadWritesNoFile)
+{
+    for (int i = 0; i < 240; ++i) sellAt(1, day(2024, 5, 1 + i % 28, 9, i % 60));
+    ReportsScreen* centre = openCentre(clerk);
+    ASSERT_NE(centre, nullptr);
+    auto* sales = tab<SalesReportScreen>(centre, ReportsScreen::Sales);
+    centre->select(ReportsScreen::Sales);
+    may(sales->frame());
+    const QString sheet = appSupportPath(QStringLiteral("sheet_1.pdf"));
+    writeFile(sheet, "another preview's pages");
+    QTest::mouseClick(sales->frame()->generateButton(), Qt::LeftButton);
+    QTest::qWait(5);  // the read has started on its worker
+    m_window.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(readFile(sheet), QStringLiteral("another preview's pages"));
 }
 
 TEST_F(ReportsScreenTest, AUserAndACustomerChosenTogetherNarrowTheSalesAndPrintOnThePrimaryPrinter)
