@@ -86,6 +86,12 @@ const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& 
 
 GeneralLedgerBook::Mark GeneralLedgerBook::storedMark(const QString& accountId, qint64 lines, const QString& before) const
 {
+    if (!m_blocksKept)
+        m_blocksKept = database()
+                           .queryOne(QStringLiteral("SELECT 1 AS one FROM sqlite_master WHERE type = 'table' "
+                                                    "AND name = 'ledger_line_blocks'"))
+                           .has_value();
+    if (!*m_blocksKept) return {};
     const QString columns = QStringLiteral("SELECT date, serialNo, kind, lineRow, lines, debit, credit FROM ledger_line_blocks ");
     const auto row =
         before.isEmpty()

@@ -109,6 +109,8 @@ private:
 
     LedgerReader& m_reader;
     mutable QHash<QString, std::map<qint64, PartStart>> m_starts;  // by account and range, then run
+    // Whether the file keeps blocks: a read-only one from before them does not.
+    mutable std::optional<bool> m_blocksKept;
 };
 
 }  // namespace korval

@@ -7,6 +7,7 @@
 
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -183,6 +184,18 @@ TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBou
     EXPECT_EQ(cash[2]->lines.back().balanceCents, find(all, "12101").closingCents);
     // 1,600.00 + (1 + ... + 1,600) / 100 paid out.
     EXPECT_EQ(find(all, "12101").closingCents, -(160000 + 1600 * 1601 / 2));
+
+    // A file from before the kept blocks, opened read-only, counts its way to the part.
+    db().executeScript(QStringLiteral(
+        "DROP TRIGGER ledger_line_blocks_insert; DROP TRIGGER ledger_line_blocks_update;"
+        "DROP TRIGGER ledger_line_blocks_delete; DROP TABLE ledger_line_blocks;"));
+    auto older = SqliteDatabase::openReadOnly(db().path());
+    LedgerReader olderReader(*older);
+    const GeneralLedgerPart far = GeneralLedgerBook(*older, olderReader).part(listed, chart(), range, 3000);
+    ASSERT_EQ(far.sections.size(), 1u);
+    EXPECT_EQ(far.sections[0].carriedCents, cash[2]->carriedCents);
+    EXPECT_EQ(far.sections[0].lines.size(), 200u);
+    EXPECT_EQ(far.sections[0].lines.back().balanceCents, cash[2]->lines.back().balanceCents);
 }
 
 // A part opened far into a long account, just after a load, reads as many statements as
