@@ -260,7 +260,8 @@ void GeneralLedgerPage::apply(GeneralLedgerAnswer* answer, const QString& error,
     }
     m_listed = std::move(answer->listed);
     m_part = std::move(answer->part);
-    m_offset = m_part.first > 0 ? m_part.first - 1 : 0;
+    // A summary has no part: the detailed one read last is kept to go back to.
+    if (m_report == Report::Detailed) m_offset = m_part.first > 0 ? m_part.first - 1 : 0;
     m_partBar->setVisible(m_report == Report::Detailed && m_part.total > GeneralLedgerPart::kLinesPerPart);
     m_previous->setEnabled(m_part.first > 1);
     m_next->setEnabled(m_part.last < m_part.total);
@@ -285,7 +286,8 @@ void GeneralLedgerPage::setReport(Report report)
 {
     m_report = report;
     m_reports->button(static_cast<int>(report))->setChecked(true);
-    if (m_loaded && !m_failed) request(false, m_shown != Shown::Document);
+    // A load still unanswered is asked again with the choice.
+    if (m_loadAsked || (m_loaded && !m_failed)) request(false, m_shown != Shown::Document);
 }
 
 void GeneralLedgerPage::showPart(qint64 offset)
@@ -297,7 +299,7 @@ void GeneralLedgerPage::showPart(qint64 offset)
 
 void GeneralLedgerPage::narrow()
 {
-    if (!m_loaded || m_failed) return;
+    if (!m_loadAsked && (!m_loaded || m_failed)) return;
     m_listed = GeneralLedgerBook::narrowed(m_all, m_filter);
     m_offset = 0;
     request(false, m_shown != Shown::Document);

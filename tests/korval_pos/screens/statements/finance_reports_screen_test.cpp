@@ -336,10 +336,12 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     const QDate newer = today.addDays(-3);
     std::atomic<bool> releaseOlder{false}, releaseNewer{false};
     std::atomic<int> reading{0}, read{0};
+    std::atomic<GeneralLedgerPage::Report> lastAsked{GeneralLedgerPage::Report::Detailed};
     // Held until released, each range by its own switch; bounded, for a read held on
     // the UI thread could never be released.
     const auto heldRead = [&](StatementSource& source, const GeneralLedgerAsk& ask) {
         ++reading;
+        lastAsked = ask.report;
         const std::atomic<bool>& release = ask.period.first == newer ? releaseNewer : releaseOlder;
         QElapsedTimer waited;
         waited.start();
@@ -420,6 +422,21 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     releaseNewer = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 4; }, 5000));
     QTest::qWait(100);
+
+    // Another report picked while the first load reads: the load is asked again with it.
+    releaseOlder = false;
+    reading = 0;
+    page = std::make_unique<GeneralLedgerPage>(service().ledger(), heldRead);
+    page->resize(kScreen);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 2000));
+    click(page->reportButton(GeneralLedgerPage::Report::Trial));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 2; }, 2000));
+    EXPECT_EQ(lastAsked.load(), GeneralLedgerPage::Report::Trial);
+    releaseOlder = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->loadsDone() == 1 && !page->isReading(); }, 5000));
+    EXPECT_EQ(page->report(), GeneralLedgerPage::Report::Trial);
+    EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Document);
 }
 
 // The range pickers at 1366 × 768: each opens wholly inside the window in both languages,
