@@ -279,11 +279,15 @@ bool SidebarShell::eventFilter(QObject* watched, QEvent* event)
 {
     // The other pages wait for the shown page's first frame: while the entrance fades
     // the content in from nothing, the shell is drawn before the page is.
-    if (watched == m_pages && event->type() == QEvent::Paint && !m_making && pagesToMake() > 0) {
-        m_making = true;
-        QTimer::singleShot(0, this, &SidebarShell::makeNext);
-    }
+    if (watched == m_pages && event->type() == QEvent::Paint) startMaking();
     return QWidget::eventFilter(watched, event);
+}
+
+void SidebarShell::startMaking()
+{
+    if (m_making || pagesToMake() == 0) return;
+    m_making = true;
+    QTimer::singleShot(0, this, &SidebarShell::makeNext);
 }
 
 void SidebarShell::makeNext()
@@ -374,6 +378,8 @@ void SidebarShell::applyEntrance(qreal t)
         // be drawn through two nested effects, which leaves it blank.
         m_panel->setGraphicsEffect(nullptr);
         m_content->setGraphicsEffect(nullptr);
+        // The shown page is drawn by now even where its own children cover the stack.
+        startMaking();
         return;
     }
     // Toward the outer edge: left in a left-to-right layout, right in a right-to-left one.

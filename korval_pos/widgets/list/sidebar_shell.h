@@ -100,6 +100,7 @@ protected:
 
 private:
     void applyEntrance(qreal t);
+    void startMaking();
     void makeNext();
 
     std::vector<SidebarItem> m_items;
