@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <mutex>
 #include <stdexcept>
 
 // The resources live in a static library: their initialiser must be referenced.
@@ -27,6 +28,9 @@ QHash<QByteArray, QString>& registered()
 
 QString addFont(const QByteArray& bytes)
 {
+    // Documents are also drawn on workers (reports, statements) beside the UI thread's.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
     auto& families = registered();
     if (const auto it = families.constFind(bytes); it != families.constEnd()) return *it;
     const int id = QFontDatabase::addApplicationFontFromData(bytes);
