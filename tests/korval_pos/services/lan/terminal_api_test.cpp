@@ -527,6 +527,8 @@ TEST_F(TerminalApiTest, SeededHostileBytesGetValidStatusesAndLeaveTheFileSound)
     server().stop();
     server().limits.headTime = std::chrono::milliseconds(200);
     server().limits.idleTime = std::chrono::milliseconds(300);
+    server().limits.bodyTime = std::chrono::milliseconds(300);
+    server().limits.bodyBytesPerSecond = 1024 * 1024;
     server().start();
     const Linked till = approvedTerminal("Till");
     const QString token = login(till);
