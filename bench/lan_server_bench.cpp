@@ -11,11 +11,19 @@
 //   (target 150 ms); beside it the same two reads and the same JSON built by hand;
 // - GET "/api/health" probed one at a time while 0 (idle), 1, 4 and 8 peers load that
 //   menu without pause: its p50 and p99 (goal p99 ≤ 20 ms), and the UI thread's heartbeat,
-//   the longest gap between two ticks of a 1 ms timer ("longest_gap_ms", goal ≤ 100 ms).
-// Each run lasts KORVAL_WRK_SECONDS (default 10).
+//   the longest gap between two ticks of a 1 ms timer ("longest_gap_ms", goal ≤ 100 ms);
+// - the same heartbeat and probes while 2 and 8 devices sign in without pause, each
+//   password checked at the application's cost (Argon2id), goal ≤ 100 ms; beside it the
+//   same with no one signing in;
+// - GET "/api/health" and a waiter's POST "/items", p50 and p99, through the primary and
+//   through a bare frame answering the same bytes (the same statements for "/items").
+// Each run lasts KORVAL_WRK_SECONDS (default 10). The last three take the medians of
+// KORVAL_BENCH_RUNS (default 3) runs, alternating the primary and what it is compared
+// with, and give the machine's load ("load_1min"), as the machine may be shared.
 #include "bench_support.h"
 #include "posting_shop.h"
 
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/devices/pos_link_approvals.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
@@ -48,6 +56,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include <map>
@@ -160,8 +170,10 @@ LanReply lanBenchCall(PrimaryServerService& server, const QByteArray& method, co
 {
     LanRequest request{.method = method, .path = path, .headers = headers, .body = body};
     if (!body.isEmpty()) request.headers.insert("content-type", "application/json");
-    const LanReply reply = server.handle(request);
-    return reply.offThread ? reply.offThread() : reply;
+    // Its steps made here, one after the other: this caller waits for nothing else.
+    LanReply reply = server.handle(request);
+    while (reply.offThread || reply.onUiThread) reply = reply.offThread ? reply.offThread() : reply.onUiThread();
+    return reply;
 }
 
 // The primary over the shared shop, listening on a free port of 127.0.0.1, and a waiter app
@@ -200,7 +212,8 @@ struct LanBenchLatency {
 
 // wrk with a script that sends `method` to the path (a table of its own per request for
 // POST "/items", each with a new request id) and prints its percentiles.
-LanBenchLatency lanBenchWrkScript(quint16 port, int connections, const QByteArray& method, const LanBenchWaiter& waiter)
+LanBenchLatency lanBenchWrkScript(quint16 port, int connections, const QByteArray& method, const LanBenchWaiter& waiter,
+                                  const QByteArray& path = "/items")
 {
     const int seconds = qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS")
@@ -226,7 +239,7 @@ LanBenchLatency lanBenchWrkScript(quint16 port, int connections, const QByteArra
                "  return wrk.format('POST', '/items?table=table-' .. (n % 10), nil, body)\n"
                "end\n";
     } else {
-        lua += "request = function() return wrk.format('GET', '/items') end\n";
+        lua += "request = function() return wrk.format('GET', '" + path + "') end\n";
     }
     lua += "done = function(summary, latency, requests)\n"
            "  io.write(string.format('P50 %d\\nP99 %d\\nNON2XX %d\\n', latency:percentile(50), latency:percentile(99),"
@@ -515,12 +528,9 @@ BENCHMARK(BM_WaiterPostItemsRaw)->Iterations(1)->Unit(benchmark::kSecond)->UseRe
 // sync_aside 1, also as the primary waits for the disk: the commit leaves the log
 // unsynced and the frame's sending thread flushes it before the replies go out; with 0,
 // the commit itself waits, on the handlers' thread.
-void BM_WaiterPostItemsRawGrouped(benchmark::State& state)
+std::unique_ptr<LanHttpServer> lanBenchGroupedFrame(LanBenchRawWaiter& raw, bool aside)
 {
-    auto [server, waiter] = lanBenchPrimary();
-    LanBenchRawWaiter raw(waiter);
-    const bool aside = state.range(0) == 1;
-    LanHttpServer frame(LanHttpServer::BatchHandler([&](const std::vector<LanRequest>& requests) {
+    auto frame = std::make_unique<LanHttpServer>(LanHttpServer::BatchHandler([&raw, aside](const std::vector<LanRequest>& requests) {
         std::vector<LanReply> replies;
         try {
             if (aside) raw.exec("PRAGMA synchronous=NORMAL");
@@ -539,8 +549,16 @@ void BM_WaiterPostItemsRawGrouped(benchmark::State& state)
             return flushed;
         });
     }));
-    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
-    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 10, "POST", waiter));
+    frame->listen(QHostAddress(QHostAddress::LocalHost), 0);
+    return frame;
+}
+
+void BM_WaiterPostItemsRawGrouped(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    LanBenchRawWaiter raw(waiter);
+    const auto frame = lanBenchGroupedFrame(raw, state.range(0) == 1);
+    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame->port(), 10, "POST", waiter));
 }
 BENCHMARK(BM_WaiterPostItemsRawGrouped)->ArgName("sync_aside")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -617,6 +635,55 @@ double lanBenchHealthOnce(quint16 port)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
+struct LanBenchUi {
+    double longestGapMs = 0;
+    double healthP50Ms = 0;
+    double healthP99Ms = 0;
+    double probes = 0;
+};
+
+// While `seconds` pass with this thread's event loop turning (the handlers run on it):
+// the longest gap between two ticks of a 1 ms timer, and GET "/api/health" probed one at
+// a time from another thread.
+LanBenchUi lanBenchWatchUi(quint16 port, int seconds)
+{
+    std::atomic<bool> stop{false}, stopped{false};
+    std::vector<double> probes;
+    std::thread prober([&] {
+        while (!stop) {
+            const double ms = lanBenchHealthOnce(port);
+            if (ms >= 0) probes.push_back(ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        stopped = true;
+    });
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    beat.start();
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    beat.stop();
+    stop = true;
+    // A probe under way needs the handlers: they go on turning until it is done.
+    while (!stopped) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    prober.join();
+    if (probes.empty()) throw std::runtime_error("no health probe answered");
+    std::sort(probes.begin(), probes.end());
+    const auto at = [&](double q) { return probes[std::min(probes.size() - 1, static_cast<std::size_t>(q * probes.size()))]; };
+    return {static_cast<double>(longest), at(0.50), at(0.99), static_cast<double>(probes.size())};
+}
+
 // Health probes and the UI heartbeat while `peers` connections load the whole menu.
 void BM_HealthAndUiWhilePeersLoadTheMenu(benchmark::State& state)
 {
@@ -640,50 +707,178 @@ void BM_HealthAndUiWhilePeersLoadTheMenu(benchmark::State& state)
                                               QStringLiteral("http://127.0.0.1:%1").arg(server->boundPort())});
             if (!wrk.waitForStarted(5000)) throw std::runtime_error("wrk could not start (Debian package wrk)");
         }
-        std::atomic<bool> stop{false};
-        std::vector<double> probes;
-        std::thread prober([&, port = server->boundPort()] {
-            while (!stop) {
-                const double ms = lanBenchHealthOnce(port);
-                if (ms >= 0) probes.push_back(ms);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-        QEventLoop loop;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer beat;
-        beat.setTimerType(Qt::PreciseTimer);
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        beat.start();
-        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        beat.stop();
-        stop = true;
-        prober.join();
+        const LanBenchUi ui = lanBenchWatchUi(server->boundPort(), seconds);
         if (peers > 0) {
             QEventLoop ending;
             QObject::connect(&wrk, &QProcess::finished, &ending, &QEventLoop::quit);
             if (wrk.state() != QProcess::NotRunning) ending.exec();
         }
-        if (probes.empty()) throw std::runtime_error("no health probe answered");
-        std::sort(probes.begin(), probes.end());
-        const auto at = [&](double q) { return probes[std::min(probes.size() - 1, static_cast<std::size_t>(q * probes.size()))]; };
-        state.counters["health_p50_ms"] = at(0.50);
-        state.counters["health_p99_ms"] = at(0.99);
-        state.counters["longest_gap_ms"] = static_cast<double>(longest);
-        state.counters["probes"] = static_cast<double>(probes.size());
+        state.counters["health_p50_ms"] = ui.healthP50Ms;
+        state.counters["health_p99_ms"] = ui.healthP99Ms;
+        state.counters["longest_gap_ms"] = ui.longestGapMs;
+        state.counters["probes"] = ui.probes;
     }
 }
 BENCHMARK(BM_HealthAndUiWhilePeersLoadTheMenu)->ArgName("peers")->Arg(0)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
+
+int lanBenchSeconds()
+{
+    return qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0 ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") : 10;
+}
+
+int lanBenchRuns()
+{
+    return qEnvironmentVariableIntValue("KORVAL_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("KORVAL_BENCH_RUNS") : 3;
+}
+
+double lanBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The machine's load over the last minute, reported beside figures taken on a shared one.
+double lanBenchLoad()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Approved devices beside the waiter app, and a user "shift" whose password is kept at
+// the cost the application gives passwords.
+std::vector<QByteArray> lanBenchDevices(PrimaryServerService& server, int count)
+{
+    static std::vector<QByteArray> devices;
+    DatabaseService& service = *server.databaseService();
+    if (!service.userHelper->findUserByUsername(QStringLiteral("shift"))) {
+        const User shift{.id = QStringLiteral("bench-shift"), .name = QStringLiteral("Shift"), .username = QStringLiteral("shift"),
+                         .roles = {QStringLiteral("sell")}, .password = hashPassword(QStringLiteral("pw-shift"))};
+        service.database().insert(QStringLiteral("users"), shift.toMap());
+    }
+    while (static_cast<int>(devices.size()) < count) {
+        const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
+                                                   R"({"nickname":"Tablet"})").body.toStdString()).value_or(Json());
+        if (!linked.is_object()) throw std::runtime_error("link refused");
+        if (!PosLinkApprovals(service.database()).approve(kLanBenchManager, qs(linked["terminalId"].get<std::string>())))
+            throw std::runtime_error("approval refused");
+        devices.push_back(QByteArray::fromStdString(linked["token"].get<std::string>()));
+    }
+    return {devices.begin(), devices.begin() + count};
+}
+
+// One POST "/login" of "shift" on a new connection; its status (0: no reply).
+int lanBenchSignInOnce(quint16 port, const QByteArray& device)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QByteArray body = R"({"username":"shift","password":"pw-shift"})";
+    const QByteArray request = "POST /login HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\nx-pos-device-token: " + device +
+                               "\r\ncontent-type: application/json\r\ncontent-length: " + QByteArray::number(body.size()) +
+                               "\r\n\r\n" + body;
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ok = ok && ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size();
+    QByteArray reply;
+    char buffer[4096];
+    for (ssize_t n = 0; ok && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<int>(n));
+    ::close(fd);
+    return reply.startsWith("HTTP/1.1 ") ? reply.mid(9, 3).toInt() : 0;
+}
+
+// The UI heartbeat and health probes while `devices` tablets sign in without pause, and
+// beside each such run one with no one signing in.
+void BM_UiWhileDevicesSignIn(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    const auto devices = lanBenchDevices(*server, static_cast<int>(state.range(0)));
+    const quint16 port = server->boundPort();
+    for (auto _ : state) {
+        std::vector<double> gaps, idleGaps, p50s, p99s, perSecond, loads;
+        double refused = 0;
+        for (int run = 0; run < lanBenchRuns(); ++run) {
+            idleGaps.push_back(lanBenchWatchUi(port, lanBenchSeconds()).longestGapMs);
+            std::atomic<bool> stop{false};
+            std::atomic<int> running{static_cast<int>(devices.size())}, signedIn{0}, failed{0};
+            std::vector<std::thread> tablets;
+            for (const QByteArray& device : devices)
+                tablets.emplace_back([&, device] {
+                    while (!stop) ++(lanBenchSignInOnce(port, device) == 200 ? signedIn : failed);
+                    --running;
+                });
+            const LanBenchUi ui = lanBenchWatchUi(port, lanBenchSeconds());
+            stop = true;
+            // Sign-ins under way are written on this thread: it turns until they are done.
+            while (running > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (auto& tablet : tablets) tablet.join();
+            gaps.push_back(ui.longestGapMs);
+            p50s.push_back(ui.healthP50Ms);
+            p99s.push_back(ui.healthP99Ms);
+            perSecond.push_back(signedIn / static_cast<double>(lanBenchSeconds()));
+            refused += failed;
+            loads.push_back(lanBenchLoad());
+        }
+        state.counters["longest_gap_ms"] = lanBenchMedian(gaps);
+        state.counters["idle_longest_gap_ms"] = lanBenchMedian(idleGaps);
+        state.counters["health_p50_ms"] = lanBenchMedian(p50s);
+        state.counters["health_p99_ms"] = lanBenchMedian(p99s);
+        state.counters["sign_ins_per_s"] = lanBenchMedian(perSecond);
+        state.counters["refused"] = refused;
+        state.counters["load_1min"] = lanBenchMedian(loads);
+    }
+}
+BENCHMARK(BM_UiWhileDevicesSignIn)->ArgName("devices")->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// p50 and p99 through the primary and through the bare frame, run after run in turn.
+void lanBenchBeside(benchmark::State& state, const std::function<LanBenchLatency()>& primary,
+                    const std::function<LanBenchLatency()>& bare)
+{
+    std::vector<double> p50s, p99s, bareP50s, bareP99s, loads;
+    for (int run = 0; run < lanBenchRuns(); ++run) {
+        const LanBenchLatency ours = primary();
+        const LanBenchLatency theirs = bare();
+        p50s.push_back(ours.p50Ms);
+        p99s.push_back(ours.p99Ms);
+        bareP50s.push_back(theirs.p50Ms);
+        bareP99s.push_back(theirs.p99Ms);
+        loads.push_back(lanBenchLoad());
+    }
+    state.counters["p50_ms"] = lanBenchMedian(p50s);
+    state.counters["p99_ms"] = lanBenchMedian(p99s);
+    state.counters["bare_p50_ms"] = lanBenchMedian(bareP50s);
+    state.counters["bare_p99_ms"] = lanBenchMedian(bareP99s);
+    state.counters["load_1min"] = lanBenchMedian(loads);
+}
+
+void BM_HealthBesideBareFrame(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    // The same bytes as the primary's reply (its time of day aside).
+    const LanReply product = lanBenchCall(*server, "GET", QStringLiteral("/api/health"), {}, {});
+    LanHttpServer frame([body = product.body](const LanRequest&) { return LanReply::json(body); });
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    for (auto _ : state)
+        lanBenchBeside(
+            state, [port = server->boundPort(), w = waiter] { return lanBenchWrkScript(port, 10, "GET", w, "/api/health"); },
+            [port = frame.port(), w = waiter] { return lanBenchWrkScript(port, 10, "GET", w, "/api/health"); });
+}
+BENCHMARK(BM_HealthBesideBareFrame)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_WaiterPostItemsBesideBareFrame(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    LanBenchRawWaiter raw(waiter);
+    // Grouped, its wait for the disk aside: as the primary does it.
+    const auto frame = lanBenchGroupedFrame(raw, true);
+    for (auto _ : state)
+        lanBenchBeside(
+            state, [port = server->boundPort(), w = waiter] { return lanBenchWrkScript(port, 10, "POST", w); },
+            [port = frame->port(), w = waiter] { return lanBenchWrkScript(port, 10, "POST", w); });
+}
+BENCHMARK(BM_WaiterPostItemsBesideBareFrame)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_WaiterGetItemsRaw(benchmark::State& state)
 {

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,51 @@ LanReply LanReply::json(const QByteArray& encoded)
     return LanReply{.status = 200, .contentType = "application/json", .body = encoded};
 }
 
+void LanLaterReply::answer(LanReply reply)
+{
+    std::function<void(LanReply)> take;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (std::exchange(m_answered, true)) return;
+        if (!m_take) {
+            m_given = std::move(reply);
+            return;
+        }
+        take = m_take;
+    }
+    take(std::move(reply));
+}
+
+void LanLaterReply::whenAnswered(std::function<void(LanReply)> take)
+{
+    std::optional<LanReply> given;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_take = take;
+        given = std::exchange(m_given, std::nullopt);
+    }
+    if (given) take(std::move(*given));
+}
+
+bool lanReplyPending(const LanReply& reply) { return reply.offThread || reply.onUiThread || reply.later; }
+
+LanReply wrapLanReplySteps(LanReply reply, std::function<LanReply(const LanReplyStep&)> wrap)
+{
+    const auto around = [wrap](LanReplyStep step) {
+        return LanReplyStep([wrap, step = std::move(step)] { return wrapLanReplySteps(wrap(step), wrap); });
+    };
+    if (reply.offThread) reply.offThread = around(std::move(reply.offThread));
+    if (reply.onUiThread) reply.onUiThread = around(std::move(reply.onUiThread));
+    if (reply.later) {
+        auto outer = std::make_shared<LanLaterReply>();
+        reply.later->whenAnswered([outer, around](LanReply given) {
+            outer->answer(around([given = std::move(given)] { return given; })());
+        });
+        reply.later = std::move(outer);
+    }
+    return reply;
+}
+
 const LanRoute* findLanRoute(std::span<const LanRoute> routes, const LanRequest& request, const QString& path)
 {
     const bool get = request.method == "GET" || request.method == "HEAD";
@@ -45,6 +91,24 @@ const LanRoute* findLanRoute(std::span<const LanRoute> routes, const LanRequest&
 }
 
 class LanHttpConnection;
+
+// Counts the bytes read from a peer, so that the connections that send the least for the
+// longest are the first to give way; it limits nothing.
+class LanCountedReads {
+public:
+    std::uint64_t bytesRead() const { return m_read; }
+
+private:
+    friend class beast::rate_policy_access;
+    static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+    std::size_t available_read_bytes() const noexcept { return kAll; }
+    std::size_t available_write_bytes() const noexcept { return kAll; }
+    void transfer_read_bytes(std::size_t n) noexcept { m_read += n; }
+    void transfer_write_bytes(std::size_t) noexcept {}
+    void on_timer() noexcept {}
+    std::uint64_t m_read = 0;
+};
+using LanStream = beast::basic_stream<tcp, asio::any_io_executor, LanCountedReads>;
 
 struct LanHttpServer::Core {
     // Declared first so that it goes last: sockets and timers are closed before it.
@@ -71,20 +135,25 @@ struct LanHttpServer::Core {
     // made with the I/O thread and stopped before it.
     std::unique_ptr<asio::thread_pool> sender;
     std::atomic<int> batchesAtSender{0};
-    // Makes the replies handed off the UI thread, one at a time.
+    // Makes the replies handed off the UI thread, one at a time; costly ones on the
+    // checking threads, a few at a time.
     std::unique_ptr<asio::thread_pool> reader;
+    std::unique_ptr<asio::thread_pool> checker;
 
     ~Core() { shutdown(); }
     void accept();
     void forget(quint64 id);
-    // Closes the connection (of that address, when given) that has waited longest
-    // without a whole request head; false when none waits.
+    // Closes the connection (of that address, when given) still sending its request that
+    // has sent the least for the longest; false when none is.
     bool reclaim(const std::string* address);
+    // The owner's WebSockets open now.
+    int heldWebSockets(const std::string& owner);
     void ownWebSocket(quint64 id, const std::string& owner);
     void closeWebSockets(const std::string& owner);
     void queue(quint64 id, LanRequest request);
     void handOver();
     void send(std::vector<std::pair<quint64, LanReply>> answers);
+    static void deliver(const std::weak_ptr<Core>& weakCore, std::vector<std::pair<quint64, LanReply>> answers);
     void shutdown();
 };
 
@@ -96,9 +165,17 @@ public:
     }
 
     const std::string& address() const { return m_address; }
-    // Waiting for a request's whole head (none read yet, or part of it); since when.
-    bool awaitingHead() const { return m_awaitingHead; }
-    std::chrono::steady_clock::time_point awaitingSince() const { return m_awaitingSince; }
+    // Still sending a request (its head or its body), or refused and draining: one that
+    // may give way for a newcomer.
+    bool receiving() const { return m_receiving; }
+    // How little it has sent for how long since its request began (one byte given, so
+    // that a newcomer is not taken before its first bytes are read): bytes per second,
+    // lower for the idle and the slow.
+    double sendingRate(std::chrono::steady_clock::time_point now)
+    {
+        const double seconds = std::max(1e-3, std::chrono::duration<double>(now - m_receivingSince).count());
+        return static_cast<double>(m_stream.rate_policy().bytesRead() - m_receivedBefore + 1) / seconds;
+    }
 
     void start()
     {
@@ -130,8 +207,10 @@ private:
     // deadline start() gave it.
     void waitForRequest()
     {
-        m_awaitingHead = true;
-        m_awaitingSince = std::chrono::steady_clock::now();
+        m_receiving = true;
+        m_receivingSince = std::chrono::steady_clock::now();
+        // Bytes already read that belong to this request count as sent for it.
+        m_receivedBefore = m_stream.rate_policy().bytesRead() - m_buffer.size();
         if (m_buffer.size() > 0) {
             readHead();
             return;
@@ -165,14 +244,18 @@ private:
         // head, before any of the body is read.
         if (ec == http::error::body_limit) return refuse(413, "request too large");
         if (ec) return ec == beast::error::timeout ? finish() : refuse(400, "bad request");
-        m_awaitingHead = false;
         auto& head = m_parser->get();
         m_keepAlive = head.keep_alive();
         if (m_parser->chunked()) return refuse(411, "length required");
         const std::size_t limit = bodyLimitFor(head);
         if (m_parser->content_length() && *m_parser->content_length() > limit) return refuse(413, "request too large");
         m_parser->body_limit(limit);
-        m_stream.expires_after(m_core.limits.idleTime);
+        // The body is due soon after its head, however it trickles in: a peer sending a
+        // byte now and then must not hold its slot.
+        const std::uint64_t declared = m_parser->content_length().value_or(0);
+        const auto rate = std::max<std::size_t>(1, m_core.limits.bodyBytesPerSecond);
+        m_stream.expires_after(m_core.limits.bodyTime +
+                               std::chrono::milliseconds(static_cast<std::int64_t>(declared * 1000 / rate)));
         const auto expect = head.find(http::field::expect);
         const bool bodyToCome = m_parser->content_length() && *m_parser->content_length() > 0 && !m_parser->is_done();
         if (expect != head.end() && beast::iequals(expect->value(), "100-continue") && bodyToCome) {
@@ -199,6 +282,7 @@ private:
         if (ec == http::error::body_limit) return refuse(413, "request too large");
         if (ec) return ec == beast::error::timeout ? finish() : refuse(400, "bad request");
         m_stream.expires_never();
+        m_receiving = false;
         dispatch();
     }
 
@@ -239,6 +323,13 @@ private:
     // read (and what is read dropped) until it ends.
     void acceptWebSocket(const std::string& owner)
     {
+        // WebSockets hold at most half the connections; a device already holding its
+        // most only replaces its oldest.
+        const bool replacesOwn = !owner.empty() && m_core.heldWebSockets(owner) >= m_core.limits.maxWebSocketsPerOwner;
+        if (m_core.webSocketCount >= m_core.limits.maxConnections / 2 && !replacesOwn) {
+            m_upgrade.reset();
+            return refuse(503, "too many WebSockets");
+        }
         if (!owner.empty()) m_core.ownWebSocket(m_id, owner);
         m_webSocket.emplace(std::move(m_stream));
         beast::get_lowest_layer(*m_webSocket).expires_never();
@@ -265,17 +356,23 @@ private:
     void refuse(int status, const char* text)
     {
         m_isHead = false;
+        m_receiving = true;
+        m_receivingSince = std::chrono::steady_clock::now();
+        m_receivedBefore = m_stream.rate_policy().bytesRead();
         m_lingerAfterWrite = true;
         write(LanReply::text(status, QString::fromLatin1(text)), false);
     }
 
     // A refused peer may still be sending: closing with its bytes unread would reset the
-    // connection and lose the refusal. Stop sending, drain a moment, then close.
+    // connection and lose the refusal. Stop sending, drain a moment (one in all, however
+    // much keeps coming), then close.
     void lingerThenClose()
     {
-        beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        m_stream.expires_after(std::chrono::seconds(1));
+        if (!std::exchange(m_draining, true)) {
+            beast::error_code ignored;
+            m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            m_stream.expires_after(std::chrono::seconds(1));
+        }
         m_buffer.clear();
         m_stream.async_read_some(m_buffer.prepare(16384), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->finish();
@@ -322,18 +419,20 @@ private:
 
     LanHttpServer::Core& m_core;
     quint64 m_id;
-    beast::tcp_stream m_stream;
+    LanStream m_stream;
     std::string m_address;
     bool m_fresh = false;
-    bool m_awaitingHead = true;
-    std::chrono::steady_clock::time_point m_awaitingSince = std::chrono::steady_clock::now();
+    bool m_receiving = true;
+    std::chrono::steady_clock::time_point m_receivingSince = std::chrono::steady_clock::now();
+    std::uint64_t m_receivedBefore = 0;
+    bool m_draining = false;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     bool m_keepAlive = false;
     bool m_isHead = false;
     bool m_lingerAfterWrite = false;
     std::optional<http::request<http::string_body>> m_upgrade;
-    std::optional<beast::websocket::stream<beast::tcp_stream>> m_webSocket;
+    std::optional<beast::websocket::stream<LanStream>> m_webSocket;
     bool m_countedWebSocket = false;
 };
 
@@ -428,35 +527,52 @@ void LanHttpServer::Core::handOver()
 }
 
 // Any thread: the replies to their connections, on the I/O thread.
-void LanHttpServer::Core::send(std::vector<std::pair<quint64, LanReply>> answers)
+void LanHttpServer::Core::send(std::vector<std::pair<quint64, LanReply>> answers) { deliver(self, std::move(answers)); }
+
+namespace {
+LanReply lanHttpMade(const LanReplyStep& make)
 {
-    asio::post(ioc, [weakCore = self, answers = std::move(answers)]() mutable {
+    try {
+        return make();
+    } catch (...) {
+        return LanReply::text(500, QStringLiteral("internal error"));
+    }
+}
+}  // namespace
+
+// Any thread. A reply still to be made goes where it is made (the reader, the checking
+// threads, the UI thread, or whoever answers it later) and comes back here; the rest go
+// out to their connections in their order.
+void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vector<std::pair<quint64, LanReply>> answers)
+{
+    auto core = weakCore.lock();
+    if (!core) return;
+    std::vector<std::pair<quint64, LanReply>> ready;
+    for (auto& [id, reply] : answers) {
+        const auto back = [weakCore, id = id](LanReply made) {
+            std::vector<std::pair<quint64, LanReply>> one;
+            one.emplace_back(id, std::move(made));
+            deliver(weakCore, std::move(one));
+        };
+        if (reply.offThread) {
+            asio::thread_pool* pool = reply.costly ? core->checker.get() : core->reader.get();
+            if (pool) asio::post(*pool, [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
+        } else if (reply.onUiThread) {
+            QMetaObject::invokeMethod(
+                &core->context, [back, make = std::move(reply.onUiThread)] { back(lanHttpMade(make)); }, Qt::QueuedConnection);
+        } else if (reply.later) {
+            reply.later->whenAnswered(back);
+        } else {
+            ready.emplace_back(id, std::move(reply));
+        }
+    }
+    if (ready.empty()) return;
+    asio::post(core->ioc, [weakCore, ready = std::move(ready)]() mutable {
         auto alive = weakCore.lock();
         if (!alive) return;
-        for (auto& [id, reply] : answers) {
-            if (reply.offThread && alive->reader) {
-                asio::post(*alive->reader, [weakCore, id, make = std::move(reply.offThread)] {
-                    LanReply made;
-                    try {
-                        made = make();
-                    } catch (...) {
-                        made = LanReply::text(500, QStringLiteral("internal error"));
-                    }
-                    made.offThread = nullptr;
-                    auto core = weakCore.lock();
-                    if (!core) return;
-                    asio::post(core->ioc, [weakCore, id, made = std::move(made)]() mutable {
-                        auto alive = weakCore.lock();
-                        if (!alive) return;
-                        const auto found = alive->connections.find(id);
-                        if (found != alive->connections.end()) found->second->answer(std::move(made));
-                    });
-                });
-                continue;
-            }
-            const auto found = alive->connections.find(id);
-            if (found != alive->connections.end()) found->second->answer(std::move(reply));
-        }
+        for (auto& [id, reply] : ready)
+            if (const auto found = alive->connections.find(id); found != alive->connections.end())
+                found->second->answer(std::move(reply));
     });
 }
 
@@ -472,19 +588,33 @@ void LanHttpServer::Core::forget(quint64 id)
 
 bool LanHttpServer::Core::reclaim(const std::string* address)
 {
-    std::shared_ptr<LanHttpConnection> oldest;
-    quint64 oldestId = 0;
+    // Idle connections, slow heads and slow bodies alike: whoever sends least for its
+    // time goes first, so that a trickle holds a slot no longer than silence does.
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<LanHttpConnection> slowest;
+    quint64 slowestId = 0;
+    double slowestRate = 0;
     for (const auto& [id, connection] : connections) {
-        if (!connection->awaitingHead() || (address && connection->address() != *address)) continue;
-        if (!oldest || connection->awaitingSince() < oldest->awaitingSince()) {
-            oldest = connection;
-            oldestId = id;
+        if (!connection->receiving() || (address && connection->address() != *address)) continue;
+        const double rate = connection->sendingRate(now);
+        if (!slowest || rate < slowestRate) {
+            slowest = connection;
+            slowestId = id;
+            slowestRate = rate;
         }
     }
-    if (!oldest) return false;
-    oldest->drop();
-    forget(oldestId);
+    if (!slowest) return false;
+    slowest->drop();
+    forget(slowestId);
     return true;
+}
+
+int LanHttpServer::Core::heldWebSockets(const std::string& owner)
+{
+    const auto own = webSocketsOf.find(owner);
+    if (own == webSocketsOf.end()) return 0;
+    std::erase_if(own->second, [this](quint64 kept) { return !connections.contains(kept); });
+    return static_cast<int>(own->second.size());
 }
 
 void LanHttpServer::Core::ownWebSocket(quint64 id, const std::string& owner)
@@ -516,9 +646,10 @@ void LanHttpServer::Core::shutdown()
         sender->stop();
         sender->join();
     }
-    if (reader) {
-        reader->stop();
-        reader->join();
+    for (auto* pool : {reader.get(), checker.get()}) {
+        if (!pool) continue;
+        pool->stop();
+        pool->join();
     }
     if (thread.joinable()) {
         asio::post(ioc, [this] {
@@ -588,6 +719,7 @@ void LanHttpServer::listen(const QHostAddress& address, quint16 port)
     m_core->accept();
     m_core->sender = std::make_unique<asio::thread_pool>(1);
     m_core->reader = std::make_unique<asio::thread_pool>(1);
+    m_core->checker = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, m_core->limits.checkThreads)));
     m_core->thread = std::thread([core = m_core.get()] {
         for (;;) {
             try {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -31,6 +33,8 @@ struct LanRequest {
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName).trimmed(); }
 };
 
+class LanLaterReply;
+
 struct LanReply {
     int status = 200;
     QByteArray contentType;  // empty: plain text
@@ -43,10 +47,40 @@ struct LanReply {
     // server's one reader thread (reads of stored data that need no state of the UI
     // thread), so that a long read never holds the primary's screen.
     std::function<LanReply()> offThread;
+    // `offThread` runs on the server's checking threads instead (a few at a time): a
+    // costly check, such as a password's, that a menu read must not wait behind.
+    bool costly = false;
+    // Set (and `offThread` not), it replaces this reply and runs on the thread that made
+    // the server: what a reply made off it leads to that must be done there.
+    std::function<LanReply()> onUiThread;
+    // Set, the reply is given later by whoever holds it (a sign-in waiting its turn).
+    std::shared_ptr<LanLaterReply> later;
 
     static LanReply text(int status, const QString& body);
     static LanReply json(const QByteArray& encoded);
 };
+
+// A reply given after its handler returned; any thread answers it, once.
+class LanLaterReply {
+public:
+    void answer(LanReply reply);
+    // Where the answer goes (the server sets it as it sends the handler's replies); an
+    // answer given before waits for it.
+    void whenAnswered(std::function<void(LanReply)> take);
+
+private:
+    std::mutex m_mutex;
+    std::optional<LanReply> m_given;
+    std::function<void(LanReply)> m_take;
+    bool m_answered = false;
+};
+
+// The reply with `wrap` around each step that is still to make it (off the UI thread,
+// on it, or answered later), down to the last: logging or failures of the route itself.
+using LanReplyStep = std::function<LanReply()>;
+LanReply wrapLanReplySteps(LanReply reply, std::function<LanReply(const LanReplyStep&)> wrap);
+// Whether the reply is still to be made.
+bool lanReplyPending(const LanReply& reply);
 
 // A batch's answer: one reply per request, in order, and what must be done before any
 // of them is sent (and before any later batch's), off the thread that made them: the
@@ -83,12 +117,21 @@ struct LanHttpLimits {
     // has headTime from its first byte.
     std::chrono::milliseconds headTime{10'000};
     std::chrono::milliseconds idleTime{30'000};
+    // A body must be whole bodyTime after its head, plus a second for each
+    // bodyBytesPerSecond it declares: the small bodies the API takes within seconds,
+    // a large one at no less than that rate.
+    std::chrono::milliseconds bodyTime{5'000};
+    std::size_t bodyBytesPerSecond = 16 * 1024;
     int maxConnections = 128;
-    // No one peer address holds more, WebSockets included: a full share, or the whole
-    // cap, first closes the connection that has waited longest without a whole head.
+    // No one peer address holds more, WebSockets included. A full share, or the whole
+    // cap, first closes the connection (of that address) still sending its request that
+    // has sent the least for the longest, heads and bodies alike.
     int maxPerAddress = 16;
-    // An owner's WebSockets beyond this close, the oldest first.
+    // An owner's WebSockets beyond this close, the oldest first. All WebSockets together
+    // hold at most half of maxConnections, so that requests always find a slot.
     int maxWebSocketsPerOwner = 2;
+    // Costly replies (password checks) made at once, beside the UI thread.
+    int checkThreads = 2;
 };
 
 class LanHttpServer {

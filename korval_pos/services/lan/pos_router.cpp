@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <stdexcept>
 #include <variant>
 
 namespace korval {
@@ -126,6 +128,9 @@ PosRouter::PosRouter(DatabaseService& database, std::function<std::optional<Devi
       m_workSession(std::move(workSession)),
       m_approvals(std::make_unique<PosLinkApprovals>(database.database()))
 {
+    passwordMatches = [](const std::optional<User>& user, const QString& typed) {
+        return UserHelper::passwordMatches(user, typed);
+    };
 }
 
 PosRouter::~PosRouter() = default;
@@ -241,38 +246,105 @@ LanReply PosRouter::postLink(const LanRequest& request)
 
 LanReply PosRouter::postLogin(const LanRequest& request, const PosTerminal& terminal)
 {
-    auto signedIn = signIn(request, terminal);
-    if (auto* refusal = std::get_if<LanReply>(&signedIn)) return *refusal;
-    const SignedIn& done = std::get<SignedIn>(signedIn);
-    Json out = Json::object();
-    out["sessionToken"] = ss(done.sessionToken);
-    out["expiresAt"] = ss(done.expiresAt.toIso());
-    out["user"] = posRouterUserWire(done.user, true);
-    return posRouterJson(out);
+    return signIn(request, terminal, [](const SignedIn& done) {
+        Json out = Json::object();
+        out["sessionToken"] = ss(done.sessionToken);
+        out["expiresAt"] = ss(done.expiresAt.toIso());
+        out["user"] = posRouterUserWire(done.user, true);
+        return posRouterJson(out);
+    });
 }
 
-std::variant<PosRouter::SignedIn, LanReply> PosRouter::signIn(const LanRequest& request, const PosTerminal& terminal)
+std::optional<std::int64_t> PosRouter::lockoutLeft(const QString& terminalId)
 {
-    const QString terminalId = *terminal.id;
     const DateTime now = clock();
     const auto locked = m_lockedUntil.find(terminalId);
-    if (locked != m_lockedUntil.end()) {
-        if (now < *locked) return posRouterTooMany((locked->microsSinceEpoch() - now.microsSinceEpoch()) / 1000);
-        m_lockedUntil.erase(locked);
-    }
+    if (locked == m_lockedUntil.end()) return std::nullopt;
+    if (now < *locked) return (locked->microsSinceEpoch() - now.microsSinceEpoch()) / 1000;
+    m_lockedUntil.erase(locked);
+    return std::nullopt;
+}
+
+LanReply PosRouter::signIn(const LanRequest& request, const PosTerminal& terminal,
+                           std::function<LanReply(const SignedIn&)> answer)
+{
+    const QString terminalId = *terminal.id;
+    if (const auto left = lockoutLeft(terminalId)) return posRouterTooMany(*left);
     const auto body = posRouterObject(request);
     if (!body) return LanReply::text(400, QStringLiteral("body must be a JSON object"));
     const QString username = posRouterText(*body, "username").trimmed();
     const QString password = posRouterText(*body, "password");
     if (username.isEmpty() || password.isEmpty()) return LanReply::text(400, QStringLiteral("username/password required"));
 
+    SignInAttempt attempt{.terminalId = terminalId, .username = username, .password = password,
+                          .answer = std::move(answer), .round = m_signInRound};
+    if (m_checkingDevices.contains(terminalId) || m_checkingNames.contains(username)) {
+        attempt.later = std::make_shared<LanLaterReply>();
+        LanReply waiting{.later = attempt.later};
+        m_waitingSignIns.push_back(std::move(attempt));
+        return waiting;
+    }
+    return startSignIn(std::move(attempt));
+}
+
+// UI thread: the throttles as they stand now; a password to check goes beside the UI
+// thread, and its device and user name wait for its outcome.
+LanReply PosRouter::startSignIn(SignInAttempt attempt)
+{
+    if (const auto left = lockoutLeft(attempt.terminalId)) return posRouterTooMany(*left);
     // The user name waits after wrong passwords from any device: that is said as it is,
     // and the password is neither checked nor counted against this device.
     using Place = UserHelper::SignInPlace;
-    if (const auto wait = m_database.userHelper->retryDelay(username, Place::Lan); wait.count() > 0)
+    if (const auto wait = m_database.userHelper->retryDelay(attempt.username, Place::Lan); wait.count() > 0)
         return posRouterTooMany(wait.count());
-    const auto user = m_database.userHelper->authenticateUser(username, password, Place::Lan);
-    if (!user || !user->id) {
+    std::optional<User> user = m_database.userHelper->findUserByUsername(attempt.username);
+    m_checkingDevices.insert(attempt.terminalId);
+    m_checkingNames.insert(attempt.username);
+    return LanReply{
+        .offThread =
+            [this, alive = std::weak_ptr<int>(m_alive), matches = passwordMatches, user = std::move(user),
+             attempt = std::move(attempt)] {
+                std::optional<bool> matched;
+                try {
+                    matched = matches(user, attempt.password);
+                } catch (...) {
+                }
+                return LanReply{.onUiThread = [this, alive, user, attempt, matched] {
+                    if (!alive.lock()) return LanReply::text(500, QStringLiteral("internal error"));
+                    return finishSignIn(attempt, user, matched);
+                }};
+            },
+        .costly = true};
+}
+
+LanReply PosRouter::finishSignIn(const SignInAttempt& attempt, const std::optional<User>& checked,
+                                 std::optional<bool> matched)
+{
+    // Whatever comes of it, the device and the name are free again for the next try.
+    LanReply reply;
+    std::exception_ptr failed;
+    try {
+        if (!matched) throw std::runtime_error("the password could not be checked");
+        reply = judgeSignIn(attempt, checked, *matched);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    releaseSignIn(attempt);
+    if (failed) std::rethrow_exception(failed);
+    return reply;
+}
+
+LanReply PosRouter::judgeSignIn(const SignInAttempt& attempt, const std::optional<User>& checked, bool matched)
+{
+    const QString& terminalId = attempt.terminalId;
+    const DateTime now = clock();
+    // The user as stored now: a password changed or a user removed while it was checked
+    // does not let the old one in.
+    const std::optional<User> user =
+        matched && checked && checked->id ? m_database.userHelper->findUser(*checked->id) : std::nullopt;
+    const bool signedIn = user && user->id && user->password == checked->password;
+    m_database.userHelper->recordSignIn(attempt.username, signedIn, UserHelper::SignInPlace::Lan);
+    if (!signedIn) {
         auto& failures = m_loginFailures[terminalId];
         failures.push_back(now);
         while (!failures.empty() && failures.front() < now.addMs(-kFailureWindowMs)) failures.pop_front();
@@ -299,7 +371,43 @@ std::variant<PosRouter::SignedIn, LanReply> PosRouter::signIn(const LanRequest& 
     const QString sessionToken = newDeviceToken();
     const DateTime expiresAt = now.addMs(kSessionLifeMs);
     m_sessions.insert(sessionToken, UserSession{.terminalId = terminalId, .userId = *user->id, .expiresAt = expiresAt});
-    return SignedIn{.sessionToken = sessionToken, .expiresAt = expiresAt, .user = *user};
+    return attempt.answer(SignedIn{.sessionToken = sessionToken, .expiresAt = expiresAt, .user = *user});
+}
+
+void PosRouter::releaseSignIn(const SignInAttempt& attempt)
+{
+    if (attempt.round != m_signInRound) return;
+    m_checkingDevices.remove(attempt.terminalId);
+    m_checkingNames.remove(attempt.username);
+    // The tries that waited for this device or name start, in their order, each judged
+    // by the throttles as they now stand.
+    for (auto it = m_waitingSignIns.begin(); it != m_waitingSignIns.end();) {
+        if (m_checkingDevices.contains(it->terminalId) || m_checkingNames.contains(it->username)) {
+            ++it;
+            continue;
+        }
+        SignInAttempt next = std::move(*it);
+        it = m_waitingSignIns.erase(it);
+        const std::shared_ptr<LanLaterReply> later = std::move(next.later);
+        LanReply started;
+        try {
+            started = startSignIn(std::move(next));
+        } catch (const std::exception& e) {
+            // Failed as the route fails, where its failures are caught.
+            started = LanReply{.onUiThread = [why = std::string(e.what())]() -> LanReply { throw std::runtime_error(why); }};
+        }
+        later->answer(std::move(started));
+        // Erasing may have moved the others: look again from the start.
+        it = m_waitingSignIns.begin();
+    }
+}
+
+void PosRouter::forgetSignInsUnderWay()
+{
+    ++m_signInRound;
+    m_checkingDevices.clear();
+    m_checkingNames.clear();
+    m_waitingSignIns.clear();
 }
 
 LanReply PosRouter::postLogout(const LanRequest& request, const PosTerminal& terminal)

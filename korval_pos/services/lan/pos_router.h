@@ -10,6 +10,7 @@
 #include "korval_shared/utils/json_fwd.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -111,10 +112,35 @@ public:
         DateTime expiresAt;
         User user;
     };
-    // Checks the body's user name and password for the device and opens a session.
-    std::variant<SignedIn, LanReply> signIn(const LanRequest& request, const PosTerminal& terminal);
+    // Checks the body's user name and password for the device and opens a session, which
+    // `answer` puts in the route's reply. The password is checked beside the UI thread, a
+    // few at a time, and one at a time for each device and each user name (so that every
+    // failure counts before the next try is judged); what it leads to is written here, on
+    // the UI thread. The reply is refused at once or made later.
+    LanReply signIn(const LanRequest& request, const PosTerminal& terminal,
+                    std::function<LanReply(const SignedIn&)> answer);
+    // Whether the typed password is the stored user's (none: an unknown name, which costs
+    // a check too); runs beside the UI thread. Tests replace it.
+    std::function<bool(const std::optional<User>& user, const QString& typed)> passwordMatches;
+    // Forgets the sign-ins being checked or waiting their turn: the server that was to
+    // answer them stopped.
+    void forgetSignInsUnderWay();
 
 private:
+    struct SignInAttempt {
+        QString terminalId;
+        QString username;
+        QString password;
+        std::function<LanReply(const SignedIn&)> answer;
+        std::shared_ptr<LanLaterReply> later;  // while it waits its turn
+        quint64 round = 0;
+    };
+    // The device's lockout left, in milliseconds; none when it is not locked out.
+    std::optional<std::int64_t> lockoutLeft(const QString& terminalId);
+    LanReply startSignIn(SignInAttempt attempt);
+    LanReply finishSignIn(const SignInAttempt& attempt, const std::optional<User>& checked, std::optional<bool> matched);
+    LanReply judgeSignIn(const SignInAttempt& attempt, const std::optional<User>& checked, bool matched);
+    void releaseSignIn(const SignInAttempt& attempt);
 
     LanReply postLink(const LanRequest& request);
     LanReply postLogin(const LanRequest& request, const PosTerminal& terminal);
@@ -134,6 +160,12 @@ private:
     QHash<QString, std::deque<DateTime>> m_loginFailures;    // by terminal id
     QHash<QString, DateTime> m_lockedUntil;                  // by terminal id
     QHash<QString, DateTime> m_lastSeenWritten;              // by terminal id, router time
+    QSet<QString> m_checkingDevices;                         // a sign-in's password is being checked
+    QSet<QString> m_checkingNames;
+    std::deque<SignInAttempt> m_waitingSignIns;              // in their order
+    quint64 m_signInRound = 0;
+    // Steps queued for the UI thread find the router gone through it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace korval

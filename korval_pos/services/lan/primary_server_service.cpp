@@ -94,6 +94,8 @@ void PrimaryServerService::stop()
 {
     m_server.reset();
     m_startFailure.reset();
+    // Sign-ins it was checking will not come back to be answered.
+    if (m_router) m_router->forgetSignInsUnderWay();
 }
 
 quint16 PrimaryServerService::boundPort() const { return m_server ? m_server->port() : 0; }
@@ -119,16 +121,28 @@ LanReply PrimaryServerService::handle(const LanRequest& request)
     }
     // The request log: path only, as a query may carry what a peer typed. Writes and
     // refusals only: a line for every answered read (health probes, link-status polls,
-    // menus) cost a third of the server's time under load and told nothing.
+    // menus) cost a third of the server's time under load and told nothing. A reply made
+    // later is logged as it is made.
     const bool read = request.method == "GET" || request.method == "HEAD" || request.method == "OPTIONS";
-    if (!read || reply.status >= 400)
-        logLine(QStringLiteral("[PrimaryServer] %1 %2ms %3 [%4] %5")
-                    .arg(started.toIso())
-                    .arg((DateTime::now().microsSinceEpoch() - started.microsSinceEpoch()) / 1000.0, 0, 'f', 1)
-                    .arg(QString::fromLatin1(request.method))
-                    .arg(reply.status)
-                    .arg(primaryServerPrintable(request.path)));
-    return reply;
+    const auto log = [started, read, method = QString::fromLatin1(request.method),
+                      path = primaryServerPrintable(request.path)](const LanReply& made) {
+        if (!read || made.status >= 400)
+            logLine(QStringLiteral("[PrimaryServer] %1 %2ms %3 [%4] %5")
+                        .arg(started.toIso())
+                        .arg((DateTime::now().microsSinceEpoch() - started.microsSinceEpoch()) / 1000.0, 0, 'f', 1)
+                        .arg(method)
+                        .arg(made.status)
+                        .arg(path));
+    };
+    if (!lanReplyPending(reply)) {
+        log(reply);
+        return reply;
+    }
+    return wrapLanReplySteps(std::move(reply), [log](const LanReplyStep& step) {
+        LanReply made = step();
+        if (!lanReplyPending(made)) log(made);
+        return made;
+    });
 }
 
 LanBatchReplies PrimaryServerService::handleTogether(const std::vector<LanRequest>& requests)
@@ -251,17 +265,17 @@ LanReply PrimaryServerService::route(const LanRequest& request)
 LanReply PrimaryServerService::failingAlike(LanReply reply, const QString& logTag, const QString& prefix,
                                             const QString& route) const
 {
-    if (!reply.offThread) return reply;
-    // A reply made beside the UI thread fails as the route would have on it.
-    reply.offThread = [this, make = std::move(reply.offThread), logTag, prefix, route] {
+    if (!lanReplyPending(reply)) return reply;
+    // A reply made later (beside the UI thread, back on it, or when its turn comes)
+    // fails as the route would have at once.
+    return wrapLanReplySteps(std::move(reply), [this, logTag, prefix, route](const LanReplyStep& step) {
         try {
-            return make();
+            return step();
         } catch (const std::exception& e) {
             logFailure(logTag + route + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
             return LanReply::text(500, prefix + route + QStringLiteral(": internal error"));
         }
-    };
-    return reply;
+    });
 }
 
 LanReply PrimaryServerService::health() const

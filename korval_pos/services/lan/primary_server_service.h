@@ -89,8 +89,8 @@ private:
     PrimaryServerService();
     LanReply route(const LanRequest& request);
     LanReply health() const;
-    // The reply, whose making off the UI thread (if any) logs a failure and answers it
-    // as a failure of the route.
+    // The reply, whose making later (off the UI thread, back on it, or when its turn
+    // comes) logs a failure and answers it as a failure of the route.
     LanReply failingAlike(LanReply reply, const QString& logTag, const QString& prefix, const QString& route) const;
     void logFailure(const QString& line) const;
 

@@ -237,18 +237,16 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
     if (auto* refusal = std::get_if<LanReply>(&checked)) return *refusal;
     const PosRouter::Caller& caller = std::get<PosRouter::Caller>(checked);
 
-    if (routeName == QLatin1String("login")) {
-        auto signedIn = m_access.signIn(request, caller.terminal);
-        if (auto* refusal = std::get_if<LanReply>(&signedIn)) return *refusal;
-        const auto& done = std::get<PosRouter::SignedIn>(signedIn);
-        Json out = Json::object();
-        out["_id"] = jText(done.user.id);
-        out["name"] = ss(done.user.name);
-        out["username"] = ss(done.user.username);
-        out["sessionToken"] = ss(done.sessionToken);
-        out["expiresAt"] = ss(done.expiresAt.toIso());
-        return waiterJson(out);
-    }
+    if (routeName == QLatin1String("login"))
+        return m_access.signIn(request, caller.terminal, [](const PosRouter::SignedIn& done) {
+            Json out = Json::object();
+            out["_id"] = jText(done.user.id);
+            out["name"] = ss(done.user.name);
+            out["username"] = ss(done.user.username);
+            out["sessionToken"] = ss(done.sessionToken);
+            out["expiresAt"] = ss(done.expiresAt.toIso());
+            return waiterJson(out);
+        });
     if (routeName == QLatin1String("postItems") || routeName == QLatin1String("postInvoice")) {
         // Every write is the signed-in waiter's own.
         const auto waiter = m_database.userHelper->findUser(caller.session->userId);
@@ -436,9 +434,12 @@ LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter
     const auto body = request.body.trimmed().isEmpty() ? std::optional<Json>(Json::object())
                                                        : parseJson(request.body.toStdString());
     if (!body || !body->is_object()) return LanReply::text(400, QStringLiteral("body must be a JSON object"));
+    // Absent, the default; anything but a text (a number, null, a list) is no choice at
+    // all and is refused with the texts that are not one of the choices.
     const auto text = [&](const char* key, const char* fallback) {
         const auto found = body->find(key);
-        return found != body->end() && found->is_string() ? qs(found->get<std::string>()) : QString::fromLatin1(fallback);
+        if (found == body->end()) return QString::fromLatin1(fallback);
+        return found->is_string() ? qs(found->get<std::string>()) : QString();
     };
     const QString type = text("type", "cash");
     if (type != QLatin1String("cash") && type != QLatin1String("ePayment"))

@@ -82,20 +82,30 @@ std::chrono::milliseconds UserHelper::retryDelay(const QString& username, SignIn
 std::optional<User> UserHelper::authenticateUser(const QString& username, const QString& password, SignInPlace place)
 {
     if (retryDelay(username, place).count() > 0) return std::nullopt;
-    QHash<QString, Failures>& failures = place == SignInPlace::Lan ? m_lanFailures : m_failures;
     std::optional<User> user = findUserByUsername(username);
+    const bool signedIn = passwordMatches(user, password) && user;
+    recordSignIn(username, signedIn, place);
+    return signedIn ? user : std::nullopt;
+}
+
+bool UserHelper::passwordMatches(const std::optional<User>& user, const QString& typed)
+{
     // An unknown name costs one verification too and counts like a wrong password, so
     // the answer's timing does not tell which names exist.
     static const QString unknownUserHash = hashPassword(QStringLiteral("no such user"));
-    const bool verified = verifyPassword(user ? user->password : unknownUserHash, password);
-    if (user && verified) {
+    return verifyPassword(user ? user->password : unknownUserHash, typed);
+}
+
+void UserHelper::recordSignIn(const QString& username, bool succeeded, SignInPlace place)
+{
+    QHash<QString, Failures>& failures = place == SignInPlace::Lan ? m_lanFailures : m_failures;
+    if (succeeded) {
         failures.remove(username);
-        return user;
+        return;
     }
     Failures& f = failures[username];
     ++f.count;
     f.lastAt = clock();
-    return std::nullopt;
 }
 
 Outcome<User> UserHelper::createUser(const User& actor, const User& user)

@@ -45,6 +45,12 @@ public:
     // How long the user name must still wait at that place before a password is checked
     // (0: none).
     std::chrono::milliseconds retryDelay(const QString& username, SignInPlace place = SignInPlace::Screen) const;
+    // authenticateUser in its steps, for a caller that checks the password on another
+    // thread: whether the typed password is the user's (none: an unknown name, which
+    // costs a check too, so that timing does not tell which names exist), on any thread;
+    // then the outcome counted for the user name at that place.
+    static bool passwordMatches(const std::optional<User>& user, const QString& typed);
+    void recordSignIn(const QString& username, bool succeeded, SignInPlace place);
 
     // The writes of user management, refused (nothing written) unless `actor` holds
     // "userManage", and then by the rules of access/role_rules.h: a role the actor may

@@ -152,4 +152,17 @@ bool RawConnection::closedWithin(int timeoutMs)
     return closed;
 }
 
+bool RawConnection::stillOpen()
+{
+    if (m_fd < 0) return false;
+    for (;;) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return true;
+        char buffer[4096];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0) return false;
+        received.append(buffer, static_cast<int>(n));
+    }
+}
+
 }  // namespace korval::test

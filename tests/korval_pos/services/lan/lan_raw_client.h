@@ -40,6 +40,9 @@ public:
     // True when the server closes the connection within the time (the event loop turns
     // meanwhile); bytes received before are kept in `received`.
     bool closedWithin(int timeoutMs);
+    // Whether the server has not closed it, looking without waiting and without turning
+    // the event loop (for peer threads); what it sent is kept in `received`.
+    bool stillOpen();
     QByteArray received;
 
 private:

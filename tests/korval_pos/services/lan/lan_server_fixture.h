@@ -57,15 +57,20 @@ protected:
     static PosRouter& router() { return *server().posRouter(); }
     quint16 port() const { return server().boundPort(); }
 
-    RawReply call(const QByteArray& method, const QByteArray& path, const QList<QByteArray>& headers = {},
-                  const QByteArray& body = {})
+    // A whole request on a connection that closes after it.
+    static QByteArray request(const QByteArray& method, const QByteArray& path, const QList<QByteArray>& headers = {},
+                              const QByteArray& body = {})
     {
         QByteArray raw = method + ' ' + path + " HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\n";
         for (const QByteArray& h : headers) raw += h + "\r\n";
         if (!body.isEmpty() || method == "POST")
             raw += "content-type: application/json\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n";
-        raw += "\r\n" + body;
-        return rawExchange(port(), raw, 5000, method == "HEAD");
+        return raw + "\r\n" + body;
+    }
+    RawReply call(const QByteArray& method, const QByteArray& path, const QList<QByteArray>& headers = {},
+                  const QByteArray& body = {})
+    {
+        return rawExchange(port(), request(method, path, headers, body), 5000, method == "HEAD");
     }
     static Json json(const RawReply& reply) { return parseJson(reply.body.toStdString()).value_or(Json()); }
 

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -252,6 +253,145 @@ TEST_F(TerminalApiTest, WrongPasswordsFromOneTabletLockOutNoOneElse)
     users.clock = steadyClock;
 }
 
+// Passwords are checked beside the UI thread, two at once: while the checks are held,
+// the primary answers other peers; then each tablet is signed in, its session written on
+// the UI thread.
+TEST_F(TerminalApiTest, PasswordsAreCheckedBesideTheUiThreadAFewAtATime)
+{
+    const User seeder{.roles = roles::allRoles()};
+    for (const QString& name : {QStringLiteral("huda"), QStringLiteral("sami")})
+        ASSERT_TRUE(service().userHelper->createUser(
+            seeder, User{.name = name, .username = name, .roles = {QStringLiteral("sell")},
+                         .password = hashPassword(name, PasswordHashLimits::minimum())}));
+    const QList<std::pair<QByteArray, QByteArray>> users = {{"amal", "s3cret"}, {"omar", "pw-omar"}, {"huda", "huda"}, {"sami", "sami"}};
+    std::vector<Linked> tablets;
+    for (int i = 0; i < users.size(); ++i) tablets.push_back(approvedTerminal("Tablet " + QByteArray::number(i)));
+
+    QThread* const ui = QThread::currentThread();
+    std::atomic<int> checking{0}, mostAtOnce{0}, onUiThread{0}, checked{0};
+    std::atomic<bool> release{false};
+    router().passwordMatches = [&](const std::optional<User>& user, const QString& typed) {
+        const int now = ++checking;
+        for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {}
+        if (QThread::currentThread() == ui) ++onUiThread;
+        for (int i = 0; i < 1000 && !release; ++i) QThread::msleep(5);
+        --checking;
+        ++checked;
+        return UserHelper::passwordMatches(user, typed);
+    };
+    std::vector<RawReply> signIns(users.size());
+    std::atomic<int> answeredWhileHeld{0};
+    QList<std::function<void()>> peers;
+    for (int i = 0; i < users.size(); ++i)
+        peers << [&, i] {
+            const QByteArray body = R"({"username":")" + users[i].first + R"(","password":")" + users[i].second + R"("})";
+            signIns[i] = rawExchangeHere(port(), request("POST", "/api/pos/login", {device(tablets[i])}, body), 10000);
+        };
+    peers << [&] {
+        for (int i = 0; i < 400 && mostAtOnce < 2; ++i) QThread::msleep(5);
+        for (int k = 0; k < 3; ++k) answeredWhileHeld += rawExchangeHere(port(), request("GET", "/api/health")).status == 200;
+        answeredWhileHeld += rawExchangeHere(port(), request("GET", "/api/pos/users", {device(tablets[0])})).status == 200;
+        if (checked > 0) answeredWhileHeld = -1;
+        release = true;
+    };
+    runBeside(peers);
+    EXPECT_EQ(answeredWhileHeld.load(), 4);
+    EXPECT_EQ(mostAtOnce.load(), server().limits.checkThreads);
+    EXPECT_EQ(onUiThread.load(), 0);
+    for (const RawReply& reply : signIns) {
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(json(reply)["sessionToken"].get<std::string>().size(), 32u);
+    }
+    EXPECT_EQ(router().sessionCount(), 4);
+}
+
+// Tries sent together are judged one after another for each device and each user name,
+// so that none slips past the throttles: seven wrong passwords at once from one tablet
+// are five failures and two waits; seven tablets' wrong passwords for one name at once
+// make the name wait after the fifth, and lock none of them out.
+TEST_F(TerminalApiTest, SignInsSentTogetherAreThrottledAsIfOneByOne)
+{
+    UserHelper& users = *service().userHelper;
+    const auto steadyClock = users.clock;
+    qint64 steadyMs = 1000;
+    users.clock = [&] { return steadyMs; };
+    const Linked till = approvedTerminal("Till");
+    std::vector<Linked> tablets;
+    for (int i = 0; i < 7; ++i) tablets.push_back(approvedTerminal("Tablet " + QByteArray::number(i)));
+    // The first check takes a while, so that the others come in meanwhile.
+    std::atomic<int> checks{0};
+    router().passwordMatches = [&](const std::optional<User>& user, const QString& typed) {
+        if (checks++ == 0) QThread::msleep(200);
+        return UserHelper::passwordMatches(user, typed);
+    };
+    const auto together = [&](const std::function<QByteArray(int)>& requestOf) {
+        std::vector<int> statuses(7);
+        QList<std::function<void()>> peers;
+        for (int i = 0; i < 7; ++i) peers << [&, i] { statuses[i] = rawExchangeHere(port(), requestOf(i), 10000).status; };
+        runBeside(peers);
+        std::sort(statuses.begin(), statuses.end());
+        return statuses;
+    };
+    const std::vector<int> fiveThenWaits = {401, 401, 401, 401, 401, 429, 429};
+    EXPECT_EQ(together([&](int i) {
+                  return request("POST", "/api/pos/login", {device(till)},
+                                 R"({"username":"omar","password":"wrong)" + QByteArray::number(i) + R"("})");
+              }),
+              fiveThenWaits);
+    checks = 0;
+    EXPECT_EQ(together([&](int i) {
+                  return request("POST", "/api/pos/login", {device(tablets[static_cast<std::size_t>(i)])},
+                                 R"({"username":"amal","password":"wrong"})");
+              }),
+              fiveThenWaits);
+    steadyMs += 1001;
+    for (const Linked& tablet : tablets) EXPECT_FALSE(login(tablet).isEmpty());
+    EXPECT_EQ(call("POST", "/api/pos/login", {device(till)}, R"({"username":"amal","password":"s3cret"})").status, 429);
+    users.clock = steadyClock;
+}
+
+// A body is due soon after its head: a small one within moments, a larger one at the
+// least rate; a peer sending a byte now and then is cut, unanswered.
+TEST_F(TerminalApiTest, ABodyIsDueSoonAfterItsHeadHoweverItTrickles)
+{
+    server().stop();
+    server().limits.bodyTime = std::chrono::milliseconds(300);
+    server().limits.bodyBytesPerSecond = 1000;
+    server().start();
+    const QByteArray small = R"({"nickname":"Till"})";
+    const QByteArray large = R"({"nickname":"Bar","note":")" + QByteArray(1950, 'x') + R"("})";
+    struct Case {
+        const char* what;
+        QByteArray body;
+        int pieces;
+        int pauseMs;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"small, whole", small, 1, 0, true},
+        {"small, in three pieces", small, 3, 20, true},
+        {"small, a byte now and then", small, static_cast<int>(small.size()), 100, false},
+        {"large, in four pieces at its rate", large, 4, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection peer(port());
+        peer.send("POST /api/pos/link HTTP/1.1\r\nhost: x\r\nconnection: close\r\ncontent-type: application/json\r\n"
+                  "content-length: " + QByteArray::number(c.body.size()) + "\r\n\r\n");
+        const qsizetype piece = (c.body.size() + c.pieces - 1) / c.pieces;
+        bool cut = false;
+        for (qsizetype at = 0; at < c.body.size() && !cut; at += piece) {
+            if (at > 0) cut = peer.closedWithin(c.pauseMs);
+            if (!cut) peer.send(c.body.mid(at, piece));
+        }
+        EXPECT_TRUE(cut || peer.closedWithin(3000));
+        EXPECT_EQ(peer.received.startsWith("HTTP/1.1 200"), c.answered) << peer.received.toStdString();
+        if (!c.answered) {
+            EXPECT_TRUE(peer.received.isEmpty()) << peer.received.toStdString();
+        }
+    }
+}
+
 TEST_F(TerminalApiTest, SessionsExpireAndADeviceKeepsTwentyAtMost)
 {
     const Linked till = approvedTerminal("Till");
@@ -387,6 +527,8 @@ TEST_F(TerminalApiTest, SeededHostileBytesGetValidStatusesAndLeaveTheFileSound)
     server().stop();
     server().limits.headTime = std::chrono::milliseconds(200);
     server().limits.idleTime = std::chrono::milliseconds(300);
+    server().limits.bodyTime = std::chrono::milliseconds(300);
+    server().limits.bodyBytesPerSecond = 1024 * 1024;
     server().start();
     const Linked till = approvedTerminal("Till");
     const QString token = login(till);

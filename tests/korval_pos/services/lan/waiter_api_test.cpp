@@ -10,6 +10,8 @@
 #include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
+#include <QThread>
+
 #include <atomic>
 
 namespace korval::test {
@@ -429,19 +431,117 @@ TEST_F(WaiterOrderTest, ARefusedInvoiceSaysWhyAndKeepsTheOrder)
     EXPECT_TRUE(refused.body.startsWith("sale refused: ")) << refused.body.toStdString();
     EXPECT_GT(refused.body.size(), QByteArray("sale refused: ").size());
     EXPECT_FALSE(refused.body.contains("refusal ")) << refused.body.toStdString();
-    const RawReply badType = call("POST", "/invoice?table=" + tableId.toUtf8(),
-                                  {device(app), session(token), "x-request-id: invoice-0002"}, R"({"type":"barter"})");
-    EXPECT_EQ(badType.status, 400);
-    EXPECT_EQ(badType.body, "invalid payment type");
-    const RawReply badOrderType = call("POST", "/invoice?table=" + tableId.toUtf8(),
-                                       {device(app), session(token), "x-request-id: invoice-0003"},
-                                       R"({"orderType":"<b>anything at all</b>"})");
-    EXPECT_EQ(badOrderType.status, 400);
-    EXPECT_EQ(badOrderType.body, "invalid order type");
+    // Anything but the texts named is refused, a number or null as much as a wrong text.
+    const std::pair<QByteArray, QByteArray> badChoices[] = {
+        {R"({"type":"barter"})", "invalid payment type"},
+        {R"({"type":1})", "invalid payment type"},
+        {R"({"orderType":"<b>anything at all</b>"})", "invalid order type"},
+        {R"({"type":"ePayment","orderType":3})", "invalid order type"},
+        {R"({"orderType":null})", "invalid order type"},
+        {R"({"orderType":["parcel"]})", "invalid order type"},
+        {R"({"orderType":"Parcel"})", "invalid order type"},
+    };
+    int n = 2;
+    for (const auto& [body, refusal] : badChoices) {
+        SCOPED_TRACE(body.toStdString());
+        const RawReply bad = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                  {device(app), session(token), "x-request-id: invoice-000" + QByteArray::number(n++)}, body);
+        EXPECT_EQ(bad.status, 400);
+        EXPECT_EQ(bad.body, refusal);
+    }
     auto after = digestTables(db());
     after.erase(QStringLiteral("pos_terminals"));
     EXPECT_EQ(after, before);
     ASSERT_TRUE(openOrder());
+}
+
+// Eight addresses with sixteen connections each, every one a whole head and a body of a
+// byte now and then (opened again when cut), fill the server; a tablet on an address of
+// its own still has its probes, sign-ins and orders answered, every time.
+TEST_F(WaiterOrderTest, SlowBodiesOnEveryConnectionLeaveATabletServed)
+{
+    const int cap = server().limits.maxConnections;
+    const int share = server().limits.maxPerAddress;
+    const QByteArray slowHead = "POST /api/pos/login HTTP/1.1\r\nhost: x\r\ncontent-type: application/json\r\n"
+                                "content-length: 60000\r\n\r\n{";
+    std::atomic<bool> filled{false}, done{false};
+    std::vector<int> statuses;
+    const auto attacker = [&] {
+        std::vector<std::unique_ptr<RawConnection>> held;
+        const auto open = [&](int i) {
+            auto connection = std::make_unique<RawConnection>(port(), 10 + i / share);
+            connection->send(slowHead);
+            return connection;
+        };
+        for (int i = 0; i < cap; ++i) held.push_back(open(i));
+        for (int i = 0; i < 1000 && server().openConnections() < cap; ++i) QThread::msleep(5);
+        filled = true;
+        while (!done) {
+            for (int i = 0; i < cap; ++i) {
+                auto& connection = held[static_cast<std::size_t>(i)];
+                if (connection->stillOpen()) connection->send(" ");
+                else connection = open(i);
+            }
+            QThread::msleep(50);
+        }
+    };
+    const auto tablet = [&] {
+        while (!filled) QThread::msleep(5);
+        for (int round = 0; round < 5; ++round) {
+            const auto from = [&](const QByteArray& bytes) { return rawExchangeHere(port(), bytes, 5000, false, 2).status; };
+            statuses.push_back(from(request("GET", "/api/health")));
+            statuses.push_back(from(request("POST", "/login", {device(app)}, R"({"username":"omar","password":"pw-omar"})")));
+            statuses.push_back(from(request("POST", "/items?table=" + tableId.toUtf8(),
+                                            {device(app), session(token), "x-request-id: slow-bodies-" + QByteArray::number(round)},
+                                            R"([{"item":"i-cake","unit":"u-slice","qty":1}])")));
+        }
+        done = true;
+    };
+    runBeside({attacker, tablet});
+    EXPECT_EQ(statuses, std::vector<int>(15, 200));
+    ASSERT_TRUE(openOrder());
+    EXPECT_DOUBLE_EQ(openOrder()->items.at(0).qty, 5);
+}
+
+// WebSockets hold at most half the connections: approved devices asking for their two
+// each past that are refused, and with every other slot held by idle peers a tablet's
+// probes, sign-ins and orders are still answered.
+TEST_F(WaiterOrderTest, WebSocketsLeaveHalfTheConnectionsToRequests)
+{
+    server().stop();
+    server().limits.maxConnections = 16;
+    server().limits.maxPerAddress = 4;
+    server().start();
+    const QByteArray upgrade = "GET /ws HTTP/1.1\r\nhost: x\r\nupgrade: websocket\r\nconnection: Upgrade\r\n"
+                               "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\nsec-websocket-version: 13\r\n";
+    std::vector<Linked> apps;
+    for (int i = 0; i < 8; ++i) apps.push_back(approvedTerminal("Waiter app " + QByteArray::number(i)));
+    std::vector<std::unique_ptr<RawConnection>> sockets;
+    int accepted = 0, refused = 0;
+    for (int i = 0; i < 16; ++i) {
+        sockets.push_back(std::make_unique<RawConnection>(port(), 10 + i / 4));
+        sockets.back()->send(upgrade + device(apps[static_cast<std::size_t>(i / 2)]) + "\r\n\r\n");
+        sockets.back()->closedWithin(300);
+        accepted += sockets.back()->received.startsWith("HTTP/1.1 101") ? 1 : 0;
+        refused += sockets.back()->received.startsWith("HTTP/1.1 503") &&
+                           sockets.back()->received.endsWith("too many WebSockets") ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, 8);
+    EXPECT_EQ(refused, 8);
+    EXPECT_EQ(server().openWebSockets(), 8);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<RawConnection>(port(), 20 + i / 4));
+    std::vector<int> statuses;
+    for (int round = 0; round < 5; ++round) {
+        const auto from = [&](const QByteArray& bytes) { return rawExchange(port(), bytes, 5000, false, 2).status; };
+        statuses.push_back(from(request("GET", "/api/health")));
+        statuses.push_back(from(request("POST", "/login", {device(app)}, R"({"username":"omar","password":"pw-omar"})")));
+        statuses.push_back(from(request("POST", "/items?table=" + tableId.toUtf8(),
+                                        {device(app), session(token), "x-request-id: sockets-" + QByteArray::number(round)},
+                                        R"([{"item":"i-cake","unit":"u-slice","qty":1}])")));
+    }
+    EXPECT_EQ(statuses, std::vector<int>(15, 200));
+    EXPECT_EQ(server().openWebSockets(), 8);
 }
 
 // Merging never passes the limit a single line is held to: not over several requests,
