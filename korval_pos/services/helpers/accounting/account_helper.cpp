@@ -89,7 +89,11 @@ std::optional<Account> AccountHelper::findAccount(const QString& id) const
 Outcome<Account> AccountHelper::createAccount(const User& actor, const Account& account)
 {
     if (auto refused = missingRole(actor, changeRolesFor(account.accountNo))) return *refused;
-    if (auto refused = refusedParent(account, true)) return *refused;
+    // A used number or id is the database's to refuse, whatever its parent.
+    const bool taken =
+        countRows(kTable, Filter{"accountNo = ? OR id = ?", {jText(account.accountNo), jText(idText(account.id))}}) > 0;
+    if (!taken)
+        if (auto refused = refusedParent(account, true)) return *refused;
     return insertAccount(account);
 }
 

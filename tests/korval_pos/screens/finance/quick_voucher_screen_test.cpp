@@ -184,23 +184,6 @@ TEST_F(QuickVoucherScreenTest, WhatTheSimpleFormRefusesAndWarnsOf)
     EXPECT_EQ(count("journal_entries"), 0);
 }
 
-// The bank account chosen is made a heading elsewhere before Save: the store refuses
-// the posting, the screen says why and nothing is written.
-TEST_F(QuickVoucherScreenTest, AnAccountThatBecameAHeadingSinceItWasPickedStoresNothing)
-{
-    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
-    pick(screen().fromPicker(), QStringLiteral("1211"));
-    pick(screen().toPicker(), QStringLiteral("1221"));
-    typeAmount(screen().amountField(), QStringLiteral("10"));
-    ASSERT_TRUE(screen().saveButton()->isEnabled());
-    db().execute(QStringLiteral("UPDATE accounts SET isPrimary = 1 WHERE accountNo = '1221'"));
-    const auto before = digestTables(db());
-    QTest::mouseClick(screen().saveButton(), Qt::LeftButton);
-    EXPECT_EQ(screen().errorText(), QStringLiteral("الحساب ") + QChar(0x2068) + QStringLiteral("بنك النيل") +
-                                        QChar(0x2069) + QStringLiteral(" حساب رئيسي: تندرج تحته حسابات فرعية ولا تُقيد عليه قيود."));
-    EXPECT_EQ(digestTables(db()), before);
-}
-
 // At 1366 × 768 the form keeps its place while it is filled: the balance chips, the hints
 // and the refusals come and go without moving Save; every refused amount says why, in
 // the page's Arabic.

@@ -98,7 +98,8 @@ protected:
             own[Read::lenientText(row, "toAccount")] += price;
             debits += price;
         }
-        const std::vector<Account> chart = toRecords<Account>(db().query(QStringLiteral("SELECT * FROM accounts")));
+        std::vector<Account> chart;
+        for (const Json& row : db().query(QStringLiteral("SELECT * FROM accounts"))) chart.push_back(Account::fromMap(row));
         QHash<QString, const Account*> byNo;
         for (const Account& a : chart) byNo.insert(a.accountNo, &a);
         QHash<QString, qint64> rolled;  // by number, up the chart
@@ -232,7 +233,7 @@ TEST_F(BooksKeptWholeTest, AnAccountMovesWithItsBalanceOnEveryDoor)
                   (Refusals{{RefusalCode::AccountHasPostings, {stored("12101").name}}}));
         EXPECT_EQ(writer->updateAccount(keeper, moved("518", "12101")).refusals(),
                   (Refusals{{RefusalCode::AccountHasPostings, {stored("12101").name}}}));
-        Json document = asDocument(moved("518", "12101").toMap());
+        Json document = moved("518", "12101").toServerCreate();
         document["lastModified"] = DateTime::now().addMs(60000).toIso().toStdString();
         service().accountHelper->applyServerUpsert(document);
         EXPECT_EQ(snapshot(), before);
@@ -256,7 +257,7 @@ TEST_F(BooksKeptWholeTest, AnAccountMovesWithItsBalanceOnEveryDoor)
         } else if (m.door == Door::ChartWriter) {
             ASSERT_TRUE(writer->updateAccount(keeper, account));
         } else {
-            Json document = asDocument(account.toMap());
+            Json document = account.toServerCreate();
             document["lastModified"] = DateTime::now().addMs(60000).toIso().toStdString();
             service().accountHelper->applyServerUpsert(document);
             ASSERT_EQ(stored(m.accountNo).parentNo, QLatin1String(m.to));
@@ -312,7 +313,7 @@ TEST_F(BooksKeptWholeTest, TheChartNeverLoopsNorLeavesChildrenBehind)
     }
     // From the cloud too: a loop is left out.
     const QString before = snapshot();
-    Json document = asDocument(under("12", "12101").toMap());
+    Json document = under("12", "12101").toServerCreate();
     document["lastModified"] = DateTime::now().addMs(60000).toIso().toStdString();
     service().accountHelper->applyServerUpsert(document);
     EXPECT_EQ(snapshot(), before);
@@ -406,8 +407,9 @@ TEST_F(BooksKeptWholeTest, AMonthOfDocumentsKeepsEveryBalanceAndTheLedgerOnThePo
         dearer.tax = dearer.price * 0.15;
         dearer.discount = 0;
         ASSERT_TRUE(sales.createDebitNote(keeper, *sold->id, {dearer.copyWith(2.0)}, QStringLiteral("price")));
-        if (day % 3 == 0)
+        if (day % 3 == 0) {
             ASSERT_TRUE(sales.createCreditNote(keeper, *sold->id, {dearer.copyWith(1.0)}, QStringLiteral("price")));
+        }
         ASSERT_TRUE(sales.processReturn(keeper, *sold->id, {sold->items[1].copyWith(1)}, QStringLiteral("part"),
                                         ReturnKind::Lines));
         ASSERT_TRUE(service().bondHelper->createBond(keeper, voucher("12101", "518", roundMoney(0.5 * day + 0.07))));
@@ -426,7 +428,9 @@ TEST_F(BooksKeptWholeTest, AMonthOfDocumentsKeepsEveryBalanceAndTheLedgerOnThePo
             ASSERT_TRUE(service().purchaseHelper->processReturn(keeper, *bought->id, {back}, QStringLiteral("damaged"),
                                                                 ReturnKind::Lines));
         }
-        if (day == 15) ASSERT_TRUE(service().accountHelper->updateAccount(keeper, moved("518", "54")));
+        if (day == 15) {
+            ASSERT_TRUE(service().accountHelper->updateAccount(keeper, moved("518", "54")));
+        }
     }
     expectBooksWhole();
 }
