@@ -371,6 +371,10 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return filled(s.accountTwiceInEntryFormat(), refusal, s);
     case RefusalCode::AccountHasPostings:
         return filled(s.accountHasPostingsFormat(), refusal, s);
+    case RefusalCode::AccountIsHeading:
+        return filled(s.accountIsHeadingFormat(), refusal, s);
+    case RefusalCode::AccountUnderItself:
+        return filled(s.accountUnderItselfFormat(), refusal, s);
     case RefusalCode::ItemWithoutSaleUnit:
         return s.itemWithoutSaleUnit();
     case RefusalCode::ImportValueUnfit:

@@ -257,6 +257,12 @@
     /* %1: the account's name */ \
     X(accountHasPostingsFormat, "The account %1 has postings and cannot hold sub-accounts.", \
       "الحساب %1 عليه قيود ولا يمكن أن تكون له حسابات فرعية.") \
+    /* %1: the account's name */ \
+    X(accountIsHeadingFormat, "The account %1 is a heading: it holds sub-accounts and takes no postings of its own.", \
+      "الحساب %1 حساب رئيسي: تندرج تحته حسابات فرعية ولا تُقيد عليه قيود.") \
+    /* %1: the account's name */ \
+    X(accountUnderItselfFormat, "The account %1 cannot be placed under itself or under one of its sub-accounts.", \
+      "لا يمكن وضع الحساب %1 تحت نفسه أو تحت أحد حساباته الفرعية.") \
     X(itemWithoutSaleUnit, "None of its sale units could be taken: the item could not be sold.", \
       "لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف.") \
     /* %1: the member's name in the file */ \

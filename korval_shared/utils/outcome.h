@@ -210,6 +210,10 @@ enum class RefusalCode {
     AccountTwiceInEntry,
     // a leaf account with postings cannot become a group; args: the account's name
     AccountHasPostings,
+    // a heading takes sub-accounts, never postings of its own; args: the account's name
+    AccountIsHeading,
+    // an account placed under itself or under one of its own sub-accounts; args: its name
+    AccountUnderItself,
     // catalogue import rows: no sale unit of the item could be taken
     ItemWithoutSaleUnit,
     // a member's value that does not fit the local column; args: the member's name

@@ -89,9 +89,92 @@ std::optional<Account> AccountHelper::findAccount(const QString& id) const
 Outcome<Account> AccountHelper::createAccount(const User& actor, const Account& account)
 {
     if (auto refused = missingRole(actor, changeRolesFor(account.accountNo))) return *refused;
-    if (account.parentNo && !account.parentNo->isEmpty())
-        if (auto refused = refusedAsGroup(*account.parentNo)) return *refused;
+    // A used number or id is the database's to refuse, whatever its parent.
+    const bool taken =
+        countRows(kTable, Filter{"accountNo = ? OR id = ?", {jText(account.accountNo), jText(idText(account.id))}}) > 0;
+    if (!taken)
+        if (auto refused = refusedParent(account, true)) return *refused;
     return insertAccount(account);
+}
+
+std::optional<Refusal> AccountHelper::refusedParent(const Account& account, bool parentMissingRefused) const
+{
+    const QString parentNo = account.parentNo.value_or(QString());
+    if (parentNo.isEmpty()) return std::nullopt;
+    if (parentNo == account.accountNo) return Refusal{RefusalCode::AccountUnderItself, {account.name}};
+    const std::vector<Json> parents = selectRows(kTable, Filter{"accountNo = ?", {jText(parentNo)}});
+    if (parents.empty()) {
+        if (parentMissingRefused) return Refusal{RefusalCode::AccountMissing, {parentNo}};
+        return std::nullopt;
+    }
+    // Up from the new parent: meeting the account itself (or its number) would close a loop.
+    const QString self = idText(account.id);
+    QSet<QString> seen;
+    for (std::optional<Json> level = parents.front(); level;) {
+        const Account above = Account::fromMap(*level);
+        const QString aboveId = idText(above.id);
+        if ((!self.isEmpty() && aboveId == self) || above.accountNo == account.accountNo)
+            return Refusal{RefusalCode::AccountUnderItself, {account.name}};
+        if (seen.contains(aboveId)) break;
+        seen.insert(aboveId);
+        const QString next = above.parentNo.value_or(QString());
+        if (next.isEmpty()) break;
+        const std::vector<Json> rows = selectRows(kTable, Filter{"accountNo = ?", {jText(next)}});
+        level = rows.empty() ? std::nullopt : std::optional<Json>(rows.front());
+    }
+    return refusedAsGroup(parentNo);
+}
+
+bool AccountHelper::hasOwnPostings(const Account& stored) const
+{
+    const Json id = jText(idText(stored.id));
+    if (countRows(QStringLiteral("journal_entry_lines"), Filter{"accountId = ?", {id}}) > 0 ||
+        countRows(QStringLiteral("bonds"), Filter{"fromAccount = ? OR toAccount = ?", {id, id}}) > 0)
+        return true;
+    // A group's balance is its sub-accounts' roll-up; only a leaf's is its own (an
+    // opening stored with the account). A residue below half a cent is no balance.
+    const bool group = countRows(kTable, Filter{"parentNo = ? AND id <> ?", {jText(stored.accountNo), id}}) > 0;
+    return !group && roundMoney(stored.balance) != 0.0;
+}
+
+void AccountHelper::moveUnderNewParent(const Account& stored, const Account& moved, bool fromCloud)
+{
+    const QString oldParentNo = stored.parentNo.value_or(QString());
+    const QString newParentNo = moved.parentNo.value_or(QString());
+    const QString id = idText(stored.id);
+    bool changed = false;
+    // A renumbered group takes its sub-accounts along: their rows name it by number.
+    if (moved.accountNo != stored.accountNo) {
+        const std::vector<Json> children =
+            selectRows(kTable, Filter{"parentNo = ? AND id <> ?", {jText(stored.accountNo), jText(id)}});
+        for (const Json& child : children) {
+            const QString childId = Read::lenientText(child, "id");
+            Json values = Json::object();
+            values["parentNo"] = jText(moved.accountNo);
+            if (fromCloud) values["syncStatus"] = 1;
+            else stampWrite(values);
+            database().update(kTable, values, QStringLiteral("id = ?"), {jText(childId)});
+            if (!fromCloud) announce(kTable, childId, RecordOp::Update);
+            changed = true;
+        }
+    }
+    // The balance leaves the old parent's line of ancestors and joins the new one's, as
+    // the postings that built it would have reached them (a debit on a debtor account).
+    if (oldParentNo != newParentNo && roundMoney(stored.balance) != 0.0) {
+        const bool debtor = stored.type == QLatin1String("debtor");
+        std::vector<Ledger::Posting> postings;
+        const auto idOf = [&](const QString& accountNo) {
+            const std::vector<Json> rows = selectRows(kTable, Filter{"accountNo = ?", {jText(accountNo)}});
+            return rows.empty() ? QString() : Read::lenientText(rows.front(), "id");
+        };
+        if (const QString from = oldParentNo.isEmpty() ? QString() : idOf(oldParentNo); !from.isEmpty())
+            postings.push_back({from, stored.balance, !debtor});
+        if (const QString to = newParentNo.isEmpty() ? QString() : idOf(newParentNo); !to.isEmpty())
+            postings.push_back({to, stored.balance, debtor});
+        m_ledger.post(postings);
+        changed = true;
+    }
+    if (changed) reloadAfterCommit();
 }
 
 std::optional<Refusal> AccountHelper::refusedAsGroup(const QString& accountNo) const
@@ -100,13 +183,8 @@ std::optional<Refusal> AccountHelper::refusedAsGroup(const QString& accountNo) c
     for (const Json& row : rows) {
         const Account stored = Account::fromMap(row);
         if (stored.isPrimary) continue;
-        const Json id = jText(idText(stored.id));
-        // A residue below half a cent left by floating-point postings is no balance.
-        const bool posted =
-            roundMoney(stored.balance) != 0.0 ||
-            countRows(QStringLiteral("journal_entry_lines"), Filter{"accountId = ?", {id}}) > 0 ||
-            countRows(QStringLiteral("bonds"), Filter{"fromAccount = ? OR toAccount = ?", {id, id}}) > 0;
-        if (posted) return Refusal{RefusalCode::AccountHasPostings, {stored.name}};
+        // Its own postings, never what its sub-accounts hold.
+        if (hasOwnPostings(stored)) return Refusal{RefusalCode::AccountHasPostings, {stored.name}};
     }
     return std::nullopt;
 }
@@ -186,9 +264,14 @@ Outcome<Account> AccountHelper::rewriteAccount(const Account& account)
     row.erase("archived");
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
+    const std::optional<Account> before = account.id ? findAccount(*account.id) : std::nullopt;
+    if (!before) return Refusal{RefusalCode::RecordMissing};
+    if (before->parentNo.value_or(QString()) != account.parentNo.value_or(QString()))
+        if (auto refused = refusedParent(account, true)) return *refused;
     auto stored = updateAndReread<Account>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
     m_ledger.replaceAfterCommit(*stored);
+    moveUnderNewParent(*before, *stored, false);
     tx.commit();
     return *stored;
 }
@@ -388,10 +471,21 @@ void AccountHelper::applyServerUpsert(const Json& document)
         Json row = account.toMap();
         row["syncStatus"] = 1;
         SqliteDatabase::Transaction tx(database());
+        const std::optional<Account> before = findAccount(*account.id);
+        // A parent not pulled yet may come later; a loop or a leaf with postings never fits.
+        const bool moved = !before || before->parentNo.value_or(QString()) != account.parentNo.value_or(QString());
+        if (moved)
+            if (auto refused = refusedParent(account, false)) {
+                reportValidationError(kTable, *account.id,
+                                      QStringLiteral("Account from the cloud left out: its parent cannot hold it"));
+                return;
+            }
         // Never "balance" or "archived": the balance is this device's own postings.
         upsertServerRow(database(), kTable, row,
                         {"name", "accountNo", "isGeneral", "isPrimary", "type", "subType", "phone", "creditLimit", "taxNo",
                          "parentNo", "relatedTo", "address", "lastModified"});
+        if (before)
+            if (const std::optional<Account> after = findAccount(*account.id)) moveUnderNewParent(*before, *after, true);
         reloadAfterCommit();
         tx.commit();
     });

@@ -52,7 +52,8 @@ public:
     // Stores the account ("syncStatus" 0, "lastModified" now, its name trimmed) and
     // returns it as re-read, announced as created. Refused, nothing stored: MissingRole
     // unless the acting user holds "bonds" or the role of the account's list (by number,
-    // as updateAccount); AccountHasPostings when its parent is a leaf with postings; the
+    // as updateAccount); AccountMissing (the number) when its parent is not stored,
+    // AccountUnderItself when it is its own parent; AccountHasPostings when its parent is a leaf with postings; the
     // value rules' reasons (name, credit limit, balance). A used account number or id
     // throws the database's constraint error and stores nothing. After the commit the
     // whole cache is reloaded.
@@ -71,7 +72,10 @@ public:
     // After the commit the cached account with that id (if any) becomes the re-read
     // one. Refused, nothing written, MissingRole unless the acting user holds "bonds"
     // or the role of both the stored account and the account as given (by number:
-    // "customers" under "125", "suppliers" under "211").
+    // "customers" under "125", "suppliers" under "211"). A new parent is refused as
+    // createAccount's, AccountUnderItself also when it lies below the account. A move
+    // takes the account's stored balance off its old ancestors and onto the new ones, and
+    // a renumbered group's sub-accounts follow it, in the same transaction.
     Outcome<Account> updateAccount(const User& actor, const Account& account);
     // Removes the account for good; not queued for upload. Rows removed. Refused
     // (reported as a validation error, nothing changed): MissingRole unless the acting
@@ -80,9 +84,10 @@ public:
     // RecordMissing, AccountHasBalance, AccountHasChildren or AccountInUse (journal lines
     // or vouchers), each with the account's name.
     Outcome<int> deleteAccount(const User& actor, const Account& account);
-    // The account's postings decide whether it may become a group: AccountHasPostings
-    // (its name) for a stored leaf with a balance, journal lines or vouchers; none for a
-    // group, an account without postings or one that is not stored.
+    // The account's own postings decide whether it may become a group: AccountHasPostings
+    // (its name) for a stored account with journal lines or vouchers naming it, or a
+    // leaf with a balance; none for a heading, an account without postings of its own
+    // (a group's balance is its sub-accounts') or one that is not stored.
     std::optional<Refusal> refusedAsGroup(const QString& accountNo) const;
     // Sets "archived"; not queued for upload. After the commit the cached account shows
     // it and the "accounts" UI topic is notified. Rows changed. Refused, nothing
@@ -117,7 +122,10 @@ public:
     Outcome<ListPage<Employee>> listEmployees(const User& actor, const ListQuery& query) const;
 
     // Cloud changes, queued for nothing. An existing account takes the cloud's fields
-    // but keeps its own balance and archived flag; the cache is reloaded after.
+    // but keeps its own balance and archived flag; the cache is reloaded after. A move
+    // re-posts the balance and a renumbered group's sub-accounts follow it, as
+    // updateAccount's; an account whose new parent is itself, below it, or a leaf with
+    // postings is left out (logged).
     void applyServerUpsert(const Json& document);
     // Removes the row and its cached entry.
     void applyServerDelete(const QString& id);
@@ -129,6 +137,13 @@ private:
     // The acting user's refusal for changing `account`, judged by the stored row too.
     std::optional<Refusal> refusedChange(const User& actor, const Account& account) const;
     Outcome<Account> rewriteAccount(const Account& account);
+    // Why the account may not stand under its parent (none without one): itself or below
+    // itself, a leaf with postings of its own, or (when `parentMissingRefused`) no account.
+    std::optional<Refusal> refusedParent(const Account& account, bool parentMissingRefused) const;
+    bool hasOwnPostings(const Account& stored) const;
+    // After `stored` was rewritten as `moved`, in the caller's transaction: its balance
+    // re-posted from the old ancestors to the new, a renumbered group's children moved.
+    void moveUnderNewParent(const Account& stored, const Account& moved, bool fromCloud);
     int markArchived(const QString& id);
     Outcome<Account> writeAccount(const Account& account);
     // The store's insert behind createAccount, for callers inside a checked write.

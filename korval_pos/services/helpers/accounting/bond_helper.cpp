@@ -13,6 +13,21 @@ namespace {
 const QString kTable = QStringLiteral("bonds");
 }
 
+std::optional<Refusal> BondHelper::refusedSides(const Bond& bond) const
+{
+    // Ids compared exactly: "acc-518 " is no account, as a statement would read it.
+    std::optional<Account> sides[2];
+    const QString* ids[2] = {&bond.fromAccount, &bond.toAccount};
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<Json> row = ids[i]->isEmpty() ? std::nullopt : selectById(QStringLiteral("accounts"), *ids[i]);
+        if (!row) return Refusal{RefusalCode::AccountMissing, {*ids[i]}};
+        sides[i] = Account::fromMap(*row);
+        if (sides[i]->isPrimary) return Refusal{RefusalCode::AccountIsHeading, {sides[i]->name}};
+    }
+    if (bond.fromAccount == bond.toAccount) return Refusal{RefusalCode::AccountTwiceInEntry, {sides[0]->name}};
+    return std::nullopt;
+}
+
 BondHelper::BondHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters)
     : DataAccessHelper(database, listener), m_ledger(ledger), m_counters(counters)
 {
@@ -25,6 +40,7 @@ Outcome<Bond> BondHelper::createBond(const User& actor, const Bond& bond)
     mine.user = idText(actor.id);
     mine.userName = actor.name;
     if (auto refused = refusedValues(kTable, idText(mine.id), RecordValues::voucher(mine))) return *refused;
+    if (auto refused = refusedSides(mine)) return *refused;
     if (auto stored = writeVoucher(mine)) return *stored;
     return Refusal{RefusalCode::RecordMissing};
 }
@@ -71,6 +87,14 @@ void BondHelper::applyServerUpsert(const Json& document)
     const Bond bond = Bond::fromServer(document);
     if (!bond.id || bond.id->isEmpty()) return;
     const QString id = *bond.id;
+    // A numbered voucher naming no account of the chart, or one account twice, would
+    // post a side no statement reads: it is left out, as the journal's cloud door does.
+    const auto stored = [&](const QString& accountId) { return selectById(QStringLiteral("accounts"), accountId).has_value(); };
+    if (!bond.serialNo.isEmpty() &&
+        (bond.fromAccount == bond.toAccount || !stored(bond.fromAccount) || !stored(bond.toAccount))) {
+        reportValidationError(kTable, id, QStringLiteral("Voucher from the cloud left out: not two accounts of the chart"));
+        return;
+    }
     database().writeFromCloud([&] {
         Json row = bond.toMap();
         row["syncStatus"] = 1;

@@ -21,7 +21,9 @@ public:
     // A voucher posted by `actor`, stored under the actor's id and name whatever the
     // record names. Refused (nothing written): MissingRole unless the actor holds a role
     // of the voucher's kind (roles::voucherRoles); the value rules' reasons (an amount of
-    // at least 0.01 in whole cents).
+    // at least 0.01 in whole cents); AccountMissing (the id as given) unless both sides
+    // are stored accounts, AccountIsHeading for a heading, AccountTwiceInEntry when
+    // both sides are one account.
     Outcome<Bond> createBond(const User& actor, const Bond& bond);
     std::optional<Bond> findBond(const QString& id) const;
     // No paging, SQLite's order.
@@ -30,7 +32,8 @@ public:
     // Cloud changes, queued for nothing. A voucher is posted while it carries a serial
     // number: a new one posts its amount, an update reverses the stored voucher's
     // posting and posts the new one, a delete reverses it; each in one transaction.
-    // The voucher counter does not move.
+    // The voucher counter does not move. A numbered voucher whose sides are not two
+    // stored accounts is left out (logged), nothing written.
     void applyServerUpsert(const Json& document);
     void applyServerDelete(const QString& id);
 
@@ -44,6 +47,9 @@ private:
     // it (created), in one transaction (a savepoint inside a caller's). Returns the
     // voucher as re-read. Database errors throw and leave nothing.
     std::optional<Bond> writeVoucher(const Bond& bond);
+    // Why the voucher's sides may not take it: each an account of the chart taking
+    // postings (no heading), the two different.
+    std::optional<Refusal> refusedSides(const Bond& bond) const;
     void postVoucher(const Bond& bond, bool reverse);
 
     Ledger& m_ledger;

@@ -10,7 +10,9 @@
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korval {
@@ -232,7 +234,14 @@ Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeri
             FinancialPeriodDatabase::createPeriod(midnightOf(nextStart), end, figures.balances, nextEnd.month() == 12);
         out.next = getFinancialPeriodById(insertPeriod(next));
         device->lastClosing = end;
-        device->currentJournalEntry = QStringLiteral("000000000");
+        // A close made days late finds entries of the new period numbered already: the
+        // counter goes on from the highest of them, so no number repeats in the period.
+        const std::optional<Json> highest = database().queryOne(
+            QStringLiteral("SELECT MAX(CAST(serialNo AS INTEGER)) AS n FROM journal_entries WHERE date >= ?"),
+            {isoArg(midnightOf(nextStart))});
+        const Json& used = highest ? Read::at(*highest, "n") : Json();
+        const long long last = used.is_number_integer() ? used.get<long long>() : 0;
+        device->currentJournalEntry = QStringLiteral("%1").arg(std::max(last, 0LL), 9, 10, QLatin1Char('0'));
         // A refused shop record rolls the close back with it.
         if (const Outcome<Device> saved = m_devices.updateDevice(*device); !saved) return saved.refusals();
     }

@@ -92,6 +92,19 @@ std::optional<Refusal> journalRepeatedAccount(const JournalEntry& entry)
 
 }  // namespace
 
+std::optional<Refusal> JournalEntryHelper::refusedLineAccounts(const JournalEntry& entry) const
+{
+    // Ids compared exactly: a line naming "acc-518 " names no account a statement reads.
+    for (const JournalEntryLine& line : entry.lines) {
+        const std::optional<Json> row =
+            line.accountId.isEmpty() ? std::nullopt : selectById(QStringLiteral("accounts"), line.accountId);
+        if (!row) return Refusal{RefusalCode::AccountMissing, {line.accountId}};
+        const Account account = Account::fromMap(*row);
+        if (account.isPrimary) return Refusal{RefusalCode::AccountIsHeading, {account.name}};
+    }
+    return std::nullopt;
+}
+
 Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, const JournalEntry& given)
 {
     // The journal is kept by those who keep the vouchers of the entry's kind.
@@ -105,6 +118,7 @@ Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, 
     }
     if (auto refused = refusedValues(kEntries, idText(entry.id), RecordValues::journalEntry(entry))) return *refused;
     if (auto refused = journalRepeatedAccount(entry)) return *refused;
+    if (auto refused = refusedLineAccounts(entry)) return *refused;
     const QString entryId = entry.id ? *entry.id : BsonId::generate();
     SqliteDatabase::Transaction tx(database());
     insertEntry(entry, entryId);
@@ -170,6 +184,7 @@ Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, 
     }
     if (auto refused = refusedValues(kEntries, entryId, RecordValues::journalEntry(entry))) return *refused;
     if (auto refused = journalRepeatedAccount(entry)) return *refused;
+    if (auto refused = refusedLineAccounts(entry)) return *refused;
     postLines(original->lines, true);
     Json row = entry.toMap();
     stampWrite(row);

@@ -40,8 +40,10 @@ public:
     // (created), all in one transaction (a savepoint inside a caller's).
     // A refused entry (unbalanced, fewer than two lines, a negative amount) is reported
     // as a business-logic error; nothing is written. An account on two lines is refused
-    // too (AccountTwiceInEntry, its name), here and in updateJournalEntry. Database errors throw and leave
-    // nothing of the entry.
+    // too (AccountTwiceInEntry, its name), here and in updateJournalEntry; so is a line
+    // naming no stored account (AccountMissing, the id as given, compared exactly) or a
+    // heading (AccountIsHeading, its name). Database errors throw and leave nothing of
+    // the entry.
     Outcome<JournalEntry> createJournalEntry(const User& actor, const JournalEntry& entry);
 
     // For callers that write a document and its entry together: stores the entry and
@@ -92,6 +94,8 @@ public:
     static QString refusalOf(const JournalEntry& entry);
 
 private:
+    // The first line whose account is not a stored account taking postings, if any.
+    std::optional<Refusal> refusedLineAccounts(const JournalEntry& entry) const;
     void insertEntry(const JournalEntry& entry, const QString& entryId);
     void insertLines(const std::vector<JournalEntryLine>& lines, const QString& entryId);
     // Every line's debit and credit on the ledger (reversed: each on the other side).

@@ -414,7 +414,11 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
                 continue;
             }
             askedByUnit[l.unit] += l.qty;
-            if (askedByUnit[l.unit] > match->qty - returnedByUnit.value(l.unit) + 1e-9)
+            // A unit bought on several lines may go back up to all of them together.
+            double bought = 0;
+            for (const BuyItem& p : purchase.items)
+                if (p.unit == l.unit) bought += p.qty;
+            if (askedByUnit[l.unit] > bought - returnedByUnit.value(l.unit) + 1e-9)
                 errors.add({RefusalCode::ReturnQuantityAboveOriginal, {l.name}},
                            QStringLiteral("Return quantity for ") + l.name + QStringLiteral(" exceeds original quantity"));
             else if (l.qty <= 0)

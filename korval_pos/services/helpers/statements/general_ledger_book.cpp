@@ -301,11 +301,15 @@ std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<
 
     std::vector<GeneralLedgerAccount> out;
     for (const Account& a : chart) {
-        if (a.isPrimary || !a.id) continue;
-        GeneralLedgerAccount g{.accountId = *a.id, .accountNo = a.accountNo, .name = a.name,
-                               .debtor = a.type == QLatin1String("debtor")};
+        if (!a.id) continue;
         const AccountMovement open = before.value(*a.id);
         const AccountMovement move = within.value(*a.id);
+        // A heading takes no postings; one an older file posted to anyway is listed, so
+        // that the ledger's totals stay the trial balance's.
+        if (a.isPrimary && open.postings == 0 && move.postings == 0 && open.debitCents == 0 && open.creditCents == 0)
+            continue;
+        GeneralLedgerAccount g{.accountId = *a.id, .accountNo = a.accountNo, .name = a.name,
+                               .debtor = a.type == QLatin1String("debtor")};
         g.openingCents = inNature(g.debtor, open.debitCents, open.creditCents);
         g.debitCents = move.debitCents;
         g.creditCents = move.creditCents;

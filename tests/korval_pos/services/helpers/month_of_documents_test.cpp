@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/posting_fixture.h"
 
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/models/buy_cart.h"
@@ -47,6 +48,9 @@ TEST_F(MonthOfDocumentsTest, NoAmountHoldsAFractionOfACent)
     SalesHelper& sales = *service().salesHelper;
     PurchaseHelper& purchases = *service().purchaseHelper;
     const char* kinds[] = {"Cash", "E-Payment", "Dual", "Delayed"};
+    // Petty expenses take the daily vouchers, as in the shop's own chart: no heading does.
+    db().execute(QStringLiteral("UPDATE accounts SET isPrimary = 0 WHERE accountNo = '518'"));
+    service().ledger().reloadAccounts();
     for (int day = 1; day <= 30; ++day) {
         SCOPED_TRACE(day);
         // Prices that split into fractions of a cent, a different set each day.

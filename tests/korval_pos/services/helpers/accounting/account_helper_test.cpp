@@ -425,6 +425,7 @@ TEST_F(EmployeesTest, RelatedAccountsAreMatchedByParentAmongTheFirstTen)
     };
     related(FixedAccountNo::advances, QStringLiteral("12801001"));
     related(FixedAccountNo::advances, QStringLiteral("12801002"));  // read later: wins
+    ASSERT_TRUE(helper().createAccount(shopOwner(), under("", QStringLiteral("99"), QStringLiteral("99"))));
     for (int i = 0; i < 8; ++i) related("99", QStringLiteral("99%1").arg(i));  // neither kind: ignored
     related(FixedAccountNo::pettyExpenses, QStringLiteral("518001"));  // eleventh: not read
 

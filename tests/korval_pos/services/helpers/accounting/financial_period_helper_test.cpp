@@ -10,6 +10,7 @@
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/device.h"
@@ -74,9 +75,10 @@ protected:
         service().ledger().balanceTo(b.toAccount, price);
     }
     // A two-line journal entry stored and posted as the sale flow does.
-    void addEntry(const QString& debitNo, const QString& creditNo, double amount, const DateTime& at)
+    void addEntry(const QString& debitNo, const QString& creditNo, double amount, const DateTime& at,
+                  const char* serialNo = "000000001")
     {
-        JournalEntry e{.serialNo = QStringLiteral("000000001"), .createdAt = at, .date = at,
+        JournalEntry e{.serialNo = QString::fromLatin1(serialNo), .createdAt = at, .date = at,
                        .type = QStringLiteral("sale"), .user = QStringLiteral("u1"), .userName = QStringLiteral("User")};
         const Json row = e.toMap();
         db().insert(QStringLiteral("journal_entries"), row);
@@ -321,6 +323,21 @@ TEST_F(FinancialPeriodHelperTest, ClosingOpensTheNextPeriodWithTheClosingBalance
     const auto queued = queuedRows(db());
     EXPECT_EQ(std::count(queued.begin(), queued.end(), QueuedRow{"financial_periods", id, "UPDATE"}), 1);
     EXPECT_EQ(std::count(queued.begin(), queued.end(), QueuedRow{"financial_periods", *next.id, "CREATE"}), 1);
+}
+
+// Closed a few days late: the entries of the new period keep their numbers, and the
+// next one follows the highest of them, whatever the closed period reached.
+TEST_F(FinancialPeriodHelperTest, ALateCloseCountsOnFromTheNewPeriodsHighestEntry)
+{
+    const Month m = monthsAgo(1);
+    setDevice(m.start.addDays(-1), 1);
+    const QString id = addPeriod(m.start, m.end);
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 10, m.start.addDays(1), "000000012");
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 10, m.end.addDays(1), "000000003");
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 10, DateTime::now(), "000000005");
+    ASSERT_TRUE(helper().closeFinancialPeriod(closer, id, {.createNext = true}));
+    EXPECT_EQ(service().deviceHelper->getDevice()->currentJournalEntry, "000000005");
+    EXPECT_EQ(service().counters().getCurrentJournalEntryNo(), "000000006");
 }
 
 TEST_F(FinancialPeriodHelperTest, AClosingThatCannotFinishLeavesEverythingAsItWas)

@@ -311,6 +311,24 @@ TEST_F(PurchaseHelperTest, PartialReturnsShareTaxByRatioAndAreBoundedByWhatIsLef
     EXPECT_EQ(helper().getTransactionsByOriginalPurchase(*p.id).size(), 2u);
 }
 
+// Gum boxes bought on two lines, 2 and 4: all six may go back, in any parts, and no more.
+TEST_F(PurchaseHelperTest, AUnitBoughtOnTwoLinesGoesBackUpToBothTogether)
+{
+    const auto bought = helper().createPurchase(
+        buyer, purchase("Cash", 60, {line("tea-box", 2, 10), line("tea-box", 4, 10)}, 60));
+    ASSERT_TRUE(bought);
+    ASSERT_TRUE(returnLines(*bought, {line("tea-box", 2, 10)}));
+    ASSERT_TRUE(returnLines(*bought, {line("tea-box", 1, 10)}));
+    const QString before = snapshot();
+    EXPECT_EQ(returnLines(*bought, {line("tea-box", 4, 10)}).refusals(),
+              (Refusals{{RefusalCode::ReturnQuantityAboveOriginal, {QStringLiteral("شاي")}},
+                        {RefusalCode::ReturnsAbovePurchaseTotal}}));
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(returnLines(*bought, {line("tea-box", 3, 10)}));
+    EXPECT_DOUBLE_EQ(stock(), 100);
+    EXPECT_DOUBLE_EQ(balanceOf("12101"), 0);
+}
+
 TEST_F(PurchaseHelperTest, TheCumulativeCapComparesTaxInclusiveAmounts)
 {
     // Ten pieces at 10 with 15 tax: 115. An earlier return recorded as 105 leaves 10;

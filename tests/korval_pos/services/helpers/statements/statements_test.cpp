@@ -65,6 +65,9 @@ protected:
     void SetUp() override
     {
         PostingFixture::SetUp();
+        // Salaries and petty expenses take postings, as in the shop's own chart.
+        db().execute(QStringLiteral("UPDATE accounts SET isPrimary = 0 WHERE accountNo IN ('511', '518')"));
+        service().ledger().reloadAccounts();
         m_shop.emplace(service());
         shop().addTea();
     }
