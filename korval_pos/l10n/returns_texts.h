@@ -49,7 +49,9 @@
     X(returnUserNotFound, "User not found", "المستخدم غير موجود") \
     X(returnNothingSelected, "Please select items to return", "يرجى اختيار العناصر المراد إرجاعها") \
     X(returnFailed, "Failed to process return", "فشل في معالجة الإرجاع") \
-    X(returnDoneFormat, "Return processed successfully. Refund amount: %1", "تمت معالجة الإرجاع بنجاح. مبلغ الاسترداد: %1") \
+    X(returnDone, "Return processed successfully.", "تمت معالجة الإرجاع بنجاح.") \
+    X(returnPaidOutFormat, "Paid out: %1", "المصروف من الصندوق: %1") \
+    X(returnTakenOffAccountFormat, "Taken off the account: %1", "المخصوم من الحساب: %1") \
     X(noteCreateCreditTitle, "Create Credit Note", "إنشاء إشعار دائن") \
     X(noteCreateDebitTitle, "Create Debit Note", "إنشاء إشعار مدين") \
     X(noteInvoiceNoFormat, "Invoice No: #%1", "رقم الفاتورة: #%1") \
@@ -76,6 +78,11 @@
     X(noteCreditDefaultReason, "Customer requested refund", "طلب العميل استردادًا") \
     X(noteDebitDefaultReason, "Price adjustment", "تعديل السعر") \
     X(notePriceAdjustmentSuffix, " (Price Adjustment)", " (تعديل سعر)") \
+    X(noteOwedByTitle, "Who owes the raise", "من يُستحق عليه مبلغ الزيادة") \
+    X(notePaidAtTill, "Paid now at the till", "يُدفع الآن في الصندوق") \
+    X(notePaidAtTillFormat, "Paid at the till: %1", "المدفوع في الصندوق: %1") \
+    /* %1 the customer's name, %2 the amount */ \
+    X(noteOwedByFormat, "Owed by %1: %2", "مستحق على %1: %2") \
     X(noteCreditNothing, "Please adjust item prices to create a credit", "يرجى تعديل أسعار الأصناف لإنشاء إشعار دائن") \
     X(noteDebitNothing, "Please adjust item prices to create a debit", "يرجى تعديل أسعار الأصناف لإنشاء إشعار مدين") \
     X(noteCreditFailed, "Failed to create credit note", "فشل في إنشاء الإشعار الدائن") \

@@ -117,7 +117,7 @@ Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKi
 
 bool Checkout::givesDiscount(const SellTab& tab) const
 {
-    return m_tabs.cartDiscount(tab) > 0 || m_stores.sales.choosesDiscountFee(m_tabs.saleFromTab(tab).fees);
+    return m_tabs.cartDiscount(tab) > 0 || m_stores.sales.feesNeedEditRight(m_tabs.saleFromTab(tab).fees);
 }
 
 void Checkout::cancel() { finish(); }

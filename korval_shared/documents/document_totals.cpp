@@ -117,6 +117,24 @@ PrintedRow pricedRow(double price, double unitTax, double qty)
     return {{cents(price + unitTax), 2}, cents(pricedNet(price, qty) + tax), tax};
 }
 
+CorrectionSettlement correctionSettlement(const Sell& document)
+{
+    CorrectionSettlement s;
+    const double total = roundMoney(std::abs(document.total));
+    switch (documentTypeOf(document.type).value_or(DocumentType::CreditNote)) {
+    case DocumentType::Return:
+        s.paidOut = std::min(roundMoney(std::abs(document.cash)), total);
+        s.offAccount = roundMoney(total - s.paidOut);
+        break;
+    case DocumentType::DebitNote:
+        s.paidIn = std::min(roundMoney(std::abs(document.paid.value_or(0))), total);
+        s.owed = roundMoney(total - s.paidIn);
+        break;
+    case DocumentType::CreditNote: break;
+    }
+    return s;
+}
+
 double printedQty(double qty, bool isReturn) { return isReturn ? -std::abs(qty) : qty; }
 
 bool DocumentTotals::hasBreakdown() const
@@ -131,7 +149,8 @@ std::vector<TotalsRow> DocumentTotals::rows() const
     const bool breakdown = hasBreakdown();
     if (breakdown) out.push_back({Kind::Net, net});
     for (std::size_t i = 0; i < fees.size(); ++i) out.push_back({Kind::Fee, fees[i], i});
-    if (discount != 0) out.push_back({Kind::Discount, discount});
+    // Printed with the sign it is added with, so that the printed rows add up to the total.
+    if (discount != 0) out.push_back({Kind::Discount, -discount + 0.0});
     if (tax != 0) out.push_back({Kind::Tax, tax});
     if (adjustment != 0) out.push_back({rounding ? Kind::Rounding : Kind::Adjustment, adjustment});
     if (breakdown || total != 0) out.push_back({Kind::Total, total});

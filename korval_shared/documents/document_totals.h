@@ -75,7 +75,8 @@ struct DocumentTotals {
     // Not a row of the sum: the line discounts with their tax, printed under the total.
     double discountIncluded = 0;
 
-    // The rows to print, in order. Net, discount, tax and adjustment show only when
+    // The rows to print, in order, each signed as it adds up to the total (the discount
+    // row is the discount taken off). Net, discount, tax and adjustment show only when
     // there is something to add up; fees always; the total unless everything is 0;
     // the included discount under the total when there is one.
     std::vector<TotalsRow> rows() const;
@@ -92,6 +93,18 @@ DocumentTotals previewTotals(const PricePreview& preview);
 DocumentTotals purchaseTotals(const Buy& purchase);
 // A purchase order: its lines before tax under one cart discount.
 DocumentTotals orderTotals(const PurchaseOrder& order);
+
+// How a correction was settled, as stored, each part positive: a return's refund out of
+// the till (its cash) and taken off the customer's account (the rest); a debit note's
+// raise paid into the till and still owed on the customer's account. Printed under the
+// total, each part that is not 0.
+struct CorrectionSettlement {
+    double paidOut = 0;
+    double offAccount = 0;
+    double paidIn = 0;
+    double owed = 0;
+};
+CorrectionSettlement correctionSettlement(const Sell& document);
 
 // The quantity a line prints: a return's goods go back, whatever sign it was stored with.
 double printedQty(double qty, bool isReturn);

@@ -47,6 +47,9 @@ const QHash<QString, QString>& arabicLabels()
         {"totalPrice", "الإجمالي"},
         {"ePayment", "الدفع الإلكتروني"},
         {"cash", "نقدي"},
+        {"paidOut", "المصروف من الصندوق"},
+        {"offAccount", "المخصوم من الحساب"},
+        {"paidIn", "المدفوع في الصندوق"},
         {"dual", "مزدوج"},
         {"delayed", "آجل"},
         {"invReturn", "إرجاع"},
@@ -119,6 +122,9 @@ const QHash<QString, QString>& englishLabels()
         {"totalPrice", "Total"},
         {"ePayment", "E-Payment"},
         {"cash", "Cash"},
+        {"paidOut", "Paid out"},
+        {"offAccount", "Taken off the account"},
+        {"paidIn", "Paid at the till"},
         {"dual", "Mixed"},
         {"delayed", "Credit"},
         {"invReturn", "Return"},
@@ -369,6 +375,31 @@ W Invoice80::paymentSplit(const QString& currency, double ePayment, double cash)
                table({.columns = {1}}, {valPriceDualRow("ePayment", currency, ePayment), valPriceDualRow("cash", currency, cash)}));
 }
 
+W Invoice80::settlementBlock(const QString& currency, const Sell& document)
+{
+    const CorrectionSettlement s = correctionSettlement(document);
+    std::vector<TableRow> rows;
+    const auto add = [&](const char* key, double amount) {
+        if (amount >= 0.005) rows.push_back(valPriceDualRow(QString::fromLatin1(key), currency, amount));
+    };
+    add("paidOut", s.paidOut);
+    add("offAccount", s.offAccount);
+    add("paidIn", s.paidIn);
+    if (s.owed >= 0.005) {
+        // Who owes it: the customer the note names, else the walk-in customer of older notes.
+        const QString arabicName = document.customerName.value_or(arabicText(QStringLiteral("cashCustomer")));
+        const QString englishName = document.customerName.value_or(QStringLiteral("Cash customer"));
+        rows.push_back(valPriceLiteralRow(owedByText(arabicName, true), owedByText(englishName, false), currency, s.owed));
+    }
+    if (rows.empty()) return nullptr;
+    return box({.margin = {0, 3, 0, 3}, .expand = true}, table({.columns = {1}}, std::move(rows)));
+}
+
+QString Invoice80::owedByText(const QString& name, bool arabic)
+{
+    return (arabic ? QStringLiteral("مستحق على %1") : QStringLiteral("Owed by %1")).arg(name);
+}
+
 W Invoice80::contactsBlock(const Device& shop)
 {
     // A phone number's groups stay on one line.
@@ -513,6 +544,7 @@ Document Invoice80::sellReceipt(const QString& currency, const Device& shop, con
         totals.tax != 0 ? gap(4) : nullptr,
         totalsTable(totalsRows(totals, currency, sale.fees)),
         PaymentKind::fromStored(sale.type) == PaymentKind::Dual ? paymentSplit(currency, sale.ePayment, sale.cash) : nullptr,
+        settlementBlock(currency, sale),
         contactsBlock(shop),
         rule(0.3, 15, 0.95 * kW),
         saved ? box({.padding = Insets::all(15)}, qrCode(taxQrPayload(taxQrFieldsOf(shop, sale)), 0.42 * kW)) : nullptr,

@@ -191,6 +191,11 @@ public:
     static pdf::W contactsBlock(const Device& shop);
     // The e-payment and cash rows of a split payment, under the totals.
     static pdf::W paymentSplit(const QString& currency, double ePayment, double cash);
+    // Under a return's or debit note's total: what the till paid out or took in and what
+    // came off or stays owed on an account (correctionSettlement), each when not 0.
+    static pdf::W settlementBlock(const QString& currency, const Sell& document);
+    // "Owed by <name>" in either language.
+    static QString owedByText(const QString& name, bool arabic);
     // Writes the document to this file of the application-support folder; returns the path.
     static QString save(pdf::Document& doc, const QString& fileName);
     // The centred, white page column of every roll layout.

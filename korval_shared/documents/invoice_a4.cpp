@@ -266,11 +266,27 @@ W bottomArea(const Device& shop, const Sell& sale, const QString& qrPayload)
 {
     W totalsRow = row({.cross = CrossAxis::End},
                       {flex(1, totalsTable(sale)), hgap(20), box({.padding = {0, 0, 10, 0}}, qrCode(qrPayload, 120))});
-    W split = PaymentKind::fromStored(sale.type) == PaymentKind::Dual
-                  ? table({.columnsByContent = true},
-                          {InvoiceA4::valPriceRow(bilingual("الدفع الإلكتروني", "E-Payment"), sale.ePayment),
-                               InvoiceA4::valPriceRow(bilingual("نقدي", "Cash"), sale.cash)})
-                  : nullptr;
+    std::vector<TableRow> paidRows;
+    if (PaymentKind::fromStored(sale.type) == PaymentKind::Dual) {
+        paidRows.push_back(InvoiceA4::valPriceRow(bilingual("الدفع الإلكتروني", "E-Payment"), sale.ePayment));
+        paidRows.push_back(InvoiceA4::valPriceRow(bilingual("نقدي", "Cash"), sale.cash));
+    }
+    // A correction says what left or entered the till and what an account took.
+    const CorrectionSettlement settled = correctionSettlement(sale);
+    const auto settledRow = [&](const char* arabic, const char* english, double amount) {
+        if (amount >= 0.005) paidRows.push_back(InvoiceA4::valPriceRow(bilingual(arabic, english), amount));
+    };
+    settledRow("المصروف من الصندوق", "Paid out", settled.paidOut);
+    settledRow("المخصوم من الحساب", "Taken off the account", settled.offAccount);
+    settledRow("المدفوع في الصندوق", "Paid at the till", settled.paidIn);
+    if (settled.owed >= 0.005) {
+        const QString arabicName = sale.customerName.value_or(Invoice80::arabicText(QStringLiteral("cashCustomer")));
+        const QString englishName = sale.customerName.value_or(QStringLiteral("Cash customer"));
+        paidRows.push_back(InvoiceA4::valPriceRow(Invoice80::owedByText(arabicName, true) + QStringLiteral(" / ") +
+                                                      Invoice80::owedByText(englishName, false),
+                                                  settled.owed));
+    }
+    W split = paidRows.empty() ? nullptr : table({.columnsByContent = true}, std::move(paidRows));
     // The split keeps its natural width; the note gives way when both do not fit.
     W noteRow = row({.cross = CrossAxis::Start, .spacing = 8},
                     {flex(1, box({.align = Align::Right, .expand = true},

@@ -127,6 +127,9 @@ struct Totals {
     double discount = 0;
     double tax = 0;
     double total = 0;
+    // The returns among the rows, as stored (negative), and their number.
+    double returnsTotal = 0;
+    int returnsCount = 0;
 };
 
 // What every page of a report shows above its table.
@@ -198,6 +201,10 @@ public:
         const std::optional<double> rowQty = docQty ? std::optional<double>(printedCents(*docQty) / 100.0) : std::nullopt;
         m_lines.push_back({doc.invoiceNo, doc.createdAt, rowQty, rowTotal / 100.0, rowTax / 100.0, rowDiscount / 100.0});
         m_qty += docQty ? printedCents(*docQty) : 0;
+        if (documentTypeOf(doc.type) == DocumentType::Return) {
+            m_returnsTotal += printedCents(doc.total);
+            ++m_returnsCount;
+        }
         m_total += rowTotal;
         m_tax += rowTax;
         m_discount += rowDiscount;
@@ -208,7 +215,8 @@ public:
     void finish()
     {
         if (m_listed != m_count) throw std::runtime_error("the documents changed while the report was written");
-        writePage(Totals{m_qty / 100.0, (m_total - m_tax) / 100.0, m_discount / 100.0, m_tax / 100.0, m_total / 100.0});
+        writePage(Totals{m_qty / 100.0, (m_total - m_tax) / 100.0, m_discount / 100.0, m_tax / 100.0, m_total / 100.0,
+                         m_returnsTotal / 100.0, m_returnsCount});
     }
 
 private:
@@ -228,7 +236,8 @@ private:
         });
         m_out.addPage(InvoiceA4::page(
             Insets::all(20),
-            column({.cross = CrossAxis::Stretch}, {shopName(m_shop), header, gap(15), table(m_lines, totals)})));
+            column({.cross = CrossAxis::Stretch},
+                   {shopName(m_shop), header, gap(15), table(m_lines, totals), returnsBeside(totals)})));
         m_lines.clear();
     }
 
@@ -241,7 +250,19 @@ private:
     int m_pageCount;
     int m_listed = 0;
     std::vector<Line> m_lines;  // the page's rows so far
-    qint64 m_qty = 0, m_total = 0, m_tax = 0, m_discount = 0;
+    qint64 m_qty = 0, m_total = 0, m_tax = 0, m_discount = 0, m_returnsTotal = 0;
+    int m_returnsCount = 0;
+
+    // Under the totals row, which holds them with their sign: the returns apart.
+    static W returnsBeside(const std::optional<Totals>& totals)
+    {
+        if (!totals) return nullptr;
+        return box({.padding = {0, 8, 0, 0}, .expand = true},
+                   InvoiceA4::halvedLine(InvoiceA4::labelAndValue(QStringLiteral("إجمالي المرتجعات"),
+                                                                  DoubleActions::formatCurrency(totals->returnsTotal)),
+                                         InvoiceA4::labelAndValue(QStringLiteral("عدد المرتجعات"),
+                                                                  QString::number(totals->returnsCount))));
+    }
 };
 
 template <class Listed, class Figures>

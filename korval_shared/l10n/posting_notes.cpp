@@ -57,13 +57,14 @@ QString printedPostingNote(const QString& stored, bool arabic)
                                                                       : to.postingDebitNoteFormat();
         return format.arg(value(m.captured(2), arabic));
     }
-    // A purchase's voucher: "Purchase 0007 - Cash".
-    static const QRegularExpression purchase(QStringLiteral("^Purchase (\\S+)(?: - (.+))?$"));
+    // A purchase's voucher: "Purchase 0007 - Cash", "Purchase Return 0008 - Cash".
+    static const QRegularExpression purchase(QStringLiteral("^Purchase (Return )?(\\S+)(?: - (.+))?$"));
     if (const QRegularExpressionMatch m = purchase.match(note); m.hasMatch()) {
-        QString out = to.postingPurchaseFormat().arg(value(m.captured(1), arabic));
-        if (m.hasCaptured(2)) {
-            const QString how = known(m.captured(2), to);
-            out += QStringLiteral(" - ") + (how.isEmpty() ? value(m.captured(2), arabic) : how);
+        const QString format = m.hasCaptured(1) ? to.postingPurchaseReturnFormat() : to.postingPurchaseFormat();
+        QString out = format.arg(value(m.captured(2), arabic));
+        if (m.hasCaptured(3)) {
+            const QString how = known(m.captured(3), to);
+            out += QStringLiteral(" - ") + (how.isEmpty() ? value(m.captured(3), arabic) : how);
         }
         return out;
     }
@@ -76,8 +77,11 @@ QString printedPostingNote(const QString& stored, bool arabic)
     }
     // A fee's tax: "<fee> VAT".
     static const QRegularExpression feeVat(QStringLiteral("^(.+) VAT$"));
-    if (const QRegularExpressionMatch m = feeVat.match(note); m.hasMatch())
-        return to.postingFeeVatFormat().arg(value(m.captured(1), arabic));
+    if (const QRegularExpressionMatch m = feeVat.match(note); m.hasMatch()) {
+        // The program's own names ("Additional revenue") print in the page's language.
+        const QString name = known(m.captured(1), to);
+        return to.postingFeeVatFormat().arg(name.isEmpty() ? value(m.captured(1), arabic) : name);
+    }
     // A text in the page's own direction is printed as written.
     if (holdsRightToLeft(note) == arabic) return note;
     return isolated(note, true);

@@ -36,6 +36,7 @@
     X(postingCreditNoteFormat, "Credit Note %1", "إشعار دائن %1") \
     X(postingDebitNoteFormat, "Debit Note %1", "إشعار مدين %1") \
     X(postingPurchaseFormat, "Purchase %1", "شراء %1") \
+    X(postingPurchaseReturnFormat, "Purchase Return %1", "مرتجع شراء %1") \
     /* %1: a fee's name */ \
     X(postingFeeVatFormat, "%1 VAT", "ضريبة %1") \
     /* %1: a quantity, %2: a product's name; then %1: a unit cost */ \

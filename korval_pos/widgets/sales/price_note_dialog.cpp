@@ -9,8 +9,10 @@
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sales/return_correction_support.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +76,19 @@ PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, SalesHelper& sales
     for (QLabel* l : {m_summaryTitle, m_subtotal, m_tax, m_total, m_newTotal}) summary->addWidget(l);
     c->addWidget(m_summaryBox);
 
+    // A raise on a sale without a customer is paid now or owed by a customer named here:
+    // never by the customers' heading.
+    if (kind == Kind::Debit && !m_sales.namesCustomer(m_sale.customer)) {
+        m_owedByTitle = styledLabel(host, QStringLiteral("font-weight: bold; color: #37474F;"));
+        m_owedBy = new QComboBox(host);
+        m_owedBy->setObjectName(QStringLiteral("noteOwedBy"));
+        m_noteCustomers = m_sales.noteCustomers();
+        m_owedBy->addItem(QString());
+        for (const Account& a : m_noteCustomers) m_owedBy->addItem(a.name);
+        c->addWidget(m_owedByTitle);
+        c->addWidget(m_owedBy);
+    }
+
     m_reasonTitle = styledLabel(host, QStringLiteral("font-weight: bold; color: #37474F;"));
     m_reason = new QPlainTextEdit(host);
     m_reason->setFixedHeight(56);
@@ -83,16 +98,15 @@ PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, SalesHelper& sales
     c->addWidget(m_reason);
     c->addStretch(1);
 
-    if (kind == Kind::Credit) {
-        try {
-            m_earlier = m_sales.earlierCorrections(*m_sale.id);
-            m_loaded = true;
-        } catch (const std::exception&) {
-            m_loaded = false;
-        }
-    } else {
-        // A debit note gives nothing back: no cap to read.
+    try {
+        // A note prices what the customer still holds; a credit note is capped by what
+        // was given back before.
+        m_held = m_sales.heldQuantities(m_sale);
+        m_standing = m_sales.standingTotal(m_sale);
+        if (kind == Kind::Credit) m_earlier = m_sales.earlierCorrections(*m_sale.id);
         m_loaded = true;
+    } catch (const std::exception&) {
+        m_loaded = false;
     }
     retranslate();
 }
@@ -144,6 +158,11 @@ void PriceNoteDialog::buildCard(int line)
     m_cards.push_back(card);
 }
 
+double PriceNoteDialog::held(int line) const
+{
+    return line < static_cast<int>(m_held.size()) ? m_held[static_cast<std::size_t>(line)] : 0.0;
+}
+
 double PriceNoteDialog::newPrice(int line) const
 {
     return m_cards[line].field->value().value_or(m_sale.items[line].price);
@@ -161,9 +180,11 @@ std::vector<SellItem> PriceNoteDialog::noteLines() const
     std::vector<SellItem> lines;
     for (std::size_t i = 0; i < m_sale.items.size(); ++i) {
         const double d = difference(static_cast<int>(i));
-        if (!(d > 0)) continue;
+        const double qty = held(static_cast<int>(i));
+        if (!(d > 0) || !(qty > 0)) continue;
         const SellItem& saleLine = m_sale.items[i];
         SellItem line = saleLine;
+        line.qty = qty;
         line.id.reset();
         // Named, so that a later return knows which line's price it changed.
         line.sourceLineId = saleLine.id;
@@ -205,14 +226,24 @@ void PriceNoteDialog::save()
     beginSaving();
     try {
         const QString reason = m_reason->toPlainText();
+        std::optional<QString> owedBy;
+        if (m_owedBy && m_owedBy->currentIndex() > 0)
+            owedBy = m_noteCustomers.at(static_cast<std::size_t>(m_owedBy->currentIndex() - 1)).id;
         const Outcome<Sell> stored = credit ? m_sales.createCreditNote(*user, *m_sale.id, noteLines(), reason)
-                                            : m_sales.createDebitNote(*user, *m_sale.id, noteLines(), reason);
+                                            : m_sales.createDebitNote(*user, *m_sale.id, noteLines(), reason, owedBy);
         endSaving();
         if (!stored)
             return refuse(correction::refusedText(credit ? s.noteCreditFailed() : s.noteDebitFailed(), stored.refusals()));
         const QString amount = DoubleActions::formatCurrency(std::abs(stored->total));
-        FloatingMessage::show(this, (credit ? s.noteCreditDoneFormat() : s.noteDebitDoneFormat()).arg(amount),
-                              FloatingMessage::Kind::Success);
+        QString message = (credit ? s.noteCreditDoneFormat() : s.noteDebitDoneFormat()).arg(amount);
+        // A raise says what stays owed and by whom, or that the till took it.
+        const CorrectionSettlement settled = correctionSettlement(*stored);
+        if (settled.owed >= correction::kCent)
+            message += QLatin1Char(' ') + s.noteOwedByFormat().arg(stored->customerName.value_or(QString()),
+                                                                   DoubleActions::formatCurrency(settled.owed));
+        else if (settled.paidIn >= correction::kCent)
+            message += QLatin1Char(' ') + s.notePaidAtTillFormat().arg(DoubleActions::formatCurrency(settled.paidIn));
+        FloatingMessage::show(this, message, FloatingMessage::Kind::Success);
         done(true);
     } catch (const std::exception& e) {
         endSaving();
@@ -232,12 +263,17 @@ void PriceNoteDialog::retranslate()
     m_prompt->setText(credit ? s.noteCreditPrompt() : s.noteDebitPrompt());
     m_summaryTitle->setText(credit ? s.noteCreditSummary() : s.noteDebitSummary());
     m_reasonTitle->setText(credit ? s.noteCreditReason() : s.noteDebitReason());
+    if (m_owedBy) {
+        m_owedByTitle->setText(s.noteOwedByTitle());
+        m_owedBy->setItemText(0, s.notePaidAtTill());
+    }
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
         const Card& card = m_cards[i];
         const SellItem& l = m_sale.items[i];
         card.name->setText(s.isEnglish() && l.nameEn ? *l.nameEn : l.name);
-        card.quantity->setText(
-            s.noteQuantityFormat().arg(correction::quantityText(l.qty), s.isEnglish() && l.unitNameEn ? *l.unitNameEn : l.unitName));
+        // What the customer still holds of the line: what a note prices.
+        card.quantity->setText(s.noteQuantityFormat().arg(correction::quantityText(held(static_cast<int>(i))),
+                                                          s.isEnglish() && l.unitNameEn ? *l.unitNameEn : l.unitName));
         card.original->setText(s.noteOriginalPrice() + money(l.price));
         card.newPrice->setText(s.noteNewPrice());
         card.field->setPlaceholderText(DoubleActions::formatCurrency(l.price));
@@ -256,8 +292,10 @@ void PriceNoteDialog::refresh()
         const QString word = card.field->faultText();
         card.error->setText(!word.isEmpty() ? word : credit ? s.noteMustBeLess() : s.noteMustBeMore());
         card.error->setVisible(!word.isEmpty() || !(d > 0));
-        card.badge->setVisible(d > 0);
-        card.badge->setText((credit ? s.noteCreditBadge() : s.noteDebitBadge()) + money(d * m_sale.items[i].qty));
+        const double qty = held(static_cast<int>(i));
+        card.field->setEnabled(qty > 0);
+        card.badge->setVisible(d > 0 && qty > 0);
+        card.badge->setText((credit ? s.noteCreditBadge() : s.noteDebitBadge()) + money(d * qty));
     }
     const Figures f = figures();
     m_summaryBox->setVisible(f.total > 0);
@@ -265,7 +303,7 @@ void PriceNoteDialog::refresh()
     m_tax->setText(s.noteTax() + QLatin1Char(' ') + money(f.tax));
     m_total->setText((credit ? s.noteTotalCredit() : s.noteTotalAdditional()) + QLatin1Char(' ') + money(f.total));
     m_newTotal->setVisible(!credit);
-    m_newTotal->setText(s.noteNewTotal() + QLatin1Char(' ') + money(m_sale.total + f.total));
+    m_newTotal->setText(s.noteNewTotal() + QLatin1Char(' ') + money(m_standing + f.total));
     if (!isSaving()) saveButton()->setEnabled(m_loaded && f.total > 0 && correction::mayCorrect(m_app));
 }
 

@@ -6,11 +6,13 @@
 // true once the note is stored; a refusal keeps it open.
 #include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_pos/widgets/fields/number_field.h"
+#include "korval_shared/models/account.h"
 #include "korval_shared/models/sell.h"
 
 #include <functional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 
@@ -41,6 +43,10 @@ public:
     QLabel* summaryTax() const { return m_tax; }
     QLabel* summaryTotal() const { return m_total; }
     QPlainTextEdit* reasonField() const { return m_reason; }
+    QLabel* newTotal() const { return m_newTotal; }
+    QLabel* quantityLabel(int line) const { return m_cards.at(line).quantity; }
+    // A debit note on a sale without a customer: "Paid now at the till", then the customers.
+    QComboBox* owedBy() const { return m_owedBy; }
 
     void save() override;
     void retranslate() override;
@@ -60,6 +66,8 @@ private:
         QLabel* badge;
     };
     void buildCard(int line);
+    // What the customer still holds of the line (0 until it is read).
+    double held(int line) const;
     // The new unit price of the line; the original while the field holds no number.
     double newPrice(int line) const;
     // The change per unit in the note's direction; 0 when the price does not move that way.
@@ -71,7 +79,12 @@ private:
     SalesHelper& m_sales;
     Sell m_sale;
     double m_earlier = 0;  // what returns and credit notes gave back before
+    std::vector<double> m_held;  // per sale line: what the customer still holds
+    double m_standing = 0;       // the sale after its notes and returns so far
     bool m_loaded = false;
+    QLabel* m_owedByTitle = nullptr;
+    QComboBox* m_owedBy = nullptr;
+    std::vector<Account> m_noteCustomers;  // after "Paid now at the till" in m_owedBy
     std::vector<Card> m_cards;
     QLabel* m_invoiceLine;
     QLabel* m_saleTotal;

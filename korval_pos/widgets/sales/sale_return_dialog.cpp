@@ -11,6 +11,7 @@
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sales/return_correction_support.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QCheckBox>
@@ -263,8 +264,15 @@ void SaleReturnDialog::save()
                                   m_reason->toPlainText(), full ? ReturnKind::WholeDocument : ReturnKind::Lines);
         endSaving();
         if (!stored) return refuse(correction::refusedText(s.returnFailed(), stored.refusals()));
-        FloatingMessage::show(this, s.returnDoneFormat().arg(DoubleActions::formatCurrency(std::abs(stored->total))),
-                              FloatingMessage::Kind::Success);
+        // What the till paid out and what came off the account, as stored.
+        const CorrectionSettlement settled = correctionSettlement(*stored);
+        QString message = s.returnDone();
+        if (settled.paidOut >= correction::kCent)
+            message += QLatin1Char(' ') + s.returnPaidOutFormat().arg(DoubleActions::formatCurrency(settled.paidOut));
+        if (settled.offAccount >= correction::kCent)
+            message += QLatin1Char(' ') +
+                       s.returnTakenOffAccountFormat().arg(DoubleActions::formatCurrency(settled.offAccount));
+        FloatingMessage::show(this, message, FloatingMessage::Kind::Success);
         done(true);
     } catch (const std::exception& e) {
         endSaving();

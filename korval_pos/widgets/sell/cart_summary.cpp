@@ -330,6 +330,8 @@ void CartSummary::refreshFees()
         remove->setStyleSheet(QStringLiteral("QToolButton { color: #757575; font-size: 13px; border: none; padding: 0 4px;"
                                              " background: transparent; }"
                                              "QToolButton:hover { color: #BA1A1A; }"));
+        // A fee the shop charges on every invoice goes only by the sale editors' hand.
+        remove->setVisible(m_app.hasAnyRole({kDiscountRole}) || !m_stores.fees.removingNeedsEditRight(fee->feeDefinitionId));
         // The tab's own entry, so that one of two equal fees goes.
         connect(remove, &QToolButton::clicked, this, [this, fee] { m_tabs.removeFeeFromActiveTab(fee); });
         line->addWidget(badge);

@@ -286,6 +286,45 @@ TEST_F(CheckoutTest, ADiscountFeeIsTheSaleEditorsAtTheStartAtTheEndAndInTheStore
     EXPECT_TRUE(service().salesHelper->choosesDiscountFee(sale.fees));
 }
 
+TEST_F(CheckoutTest, AFeeOnEveryInvoiceIsLeftOutOnlyByTheSaleEditors)
+{
+    // The shop's service charge on every invoice: a new tab carries it.
+    const FeeDefinition charge = addFee({.name = QStringLiteral("خدمة دائمة"), .nameEn = QStringLiteral("Service charge"),
+                                         .calcMode = QStringLiteral("percentOfNet"), .percent = 10, .taxable = true,
+                                         .autoApply = true, .accountId = standardAccountId(QStringLiteral("421")),
+                                         .accountNo = QStringLiteral("421"), .sortOrder = 2});
+    const QString tabId = openTab();
+    ASSERT_EQ(tab(tabId).appliedFees().size(), 1u);
+    const Sell withCharge = tabs().saleFromTab(tab(tabId));
+    EXPECT_FALSE(sales().feesNeedEditRight(withCharge.fees));
+    ASSERT_TRUE(tabs().removeFeeFromActiveTab(tab(tabId).appliedFees()[0]));
+    const Sell without = tabs().saleFromTab(tab(tabId));
+    EXPECT_TRUE(sales().feesNeedEditRight(without.fees));
+
+    // Left out by a cashier: refused at the start and in the store; nothing is stored.
+    const long long salesBefore = rows("sales");
+    const Outcome<Done> started = checkout->start(cashier, tabId, PaymentKind::Cash);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.refusal(), (Refusal{RefusalCode::MissingRole, {QStringLiteral("sellEdit")}}));
+    Sell paid = without;
+    paid.cash = paid.total;
+    EXPECT_EQ(sales().createSale(cashier, paid).refusal(), (Refusal{RefusalCode::MissingRole, {QStringLiteral("sellEdit")}}));
+    EXPECT_EQ(rows("sales"), salesBefore);
+
+    // A sale editor may; the cashier's sale with the charge is stored as ever.
+    User editor = cashier;
+    editor.roles.append(QStringLiteral("sellEdit"));
+    EXPECT_TRUE(sales().createSale(editor, paid));
+    Sell charged = withCharge;
+    charged.cash = charged.total;
+    EXPECT_TRUE(sales().createSale(cashier, charged));
+    // A charge no longer active binds no one.
+    FeeDefinition retired = charge;
+    retired.isActive = false;
+    ASSERT_TRUE(service().feeDefinitionHelper->updateFee(retired));
+    EXPECT_FALSE(sales().feesNeedEditRight(without.fees));
+}
+
 TEST_F(CheckoutTest, OneSaleOnceASecondStartOrAnswerIsRefused)
 {
     const QString first = openTab();

@@ -143,6 +143,24 @@ TEST(DocumentTotalsTest, TheWorkedExampleAndTheSignsOfFees)
     EXPECT_DOUBLE_EQ(bought.discount, -5);  // with the return's sign, subtracted
     EXPECT_EQ(bought.adjustment, 0);
 
+    // Every purchase paper prints the rows signed as they add up: 8,186.55 − 12.50 +
+    // 1,226.11 = 9,400.16, and a return's −25.00 + 5.00 − 3.00 = −23.00.
+    Buy bigger;
+    bigger.items = {BuyItem{.qty = 1, .price = 8186.55}};
+    bigger.discount = 12.5;
+    bigger.tax = 1226.11;
+    bigger.total = 9400.16;
+    for (const Buy* b : {&bigger, &purchase}) {
+        const std::vector<TotalsRow> rows = purchaseTotals(*b).rows();
+        long long sum = 0, printedTotal = 0;
+        for (const TotalsRow& r : rows) {
+            if (r.kind == Kind::Discount) { EXPECT_EQ(cents(r.amount), -cents(b->discount)); }
+            (r.kind == Kind::Total ? printedTotal : sum) += cents(r.amount);
+        }
+        EXPECT_EQ(sum, printedTotal);
+        EXPECT_EQ(printedTotal, cents(b->total));
+    }
+
     // Nothing at all: no rows.
     EXPECT_TRUE(saleTotals(Sell{}).rows().empty());
 }
@@ -324,8 +342,8 @@ TEST(DocumentTotalsTest, PurchaseReturnsSayWhatTheyReturnAndCarryTheReturnsSign)
         for (const char* purchaseTitle : {"Tax Invoice", "Purchase Invoice"})
             EXPECT_FALSE(text.contains(QString::fromLatin1(purchaseTitle))) << purchaseTitle;
 
-        // Each line's goods go back at their price; every total is negative, the
-        // discount returned taken off the goods: net - discount + tax = total.
+        // Each line's goods go back at their price; every total is negative but the
+        // discount returned, which prints with the sign it adds with: the rows add up.
         const std::vector<ItemRow> rows = itemRows(lines, 2);
         ASSERT_EQ(rows.size(), 2u) << text.toStdString();
         for (const ItemRow& r : rows) {
@@ -335,12 +353,13 @@ TEST(DocumentTotalsTest, PurchaseReturnsSayWhatTheyReturnAndCarryTheReturnsSign)
         }
         const std::vector<double> totals = totalsAfter(lines, 2);
         ASSERT_EQ(totals.size(), 4u) << text.toStdString();
-        for (double t : totals) EXPECT_LT(t, 0) << text.toStdString();
-        EXPECT_EQ(cents(totals[0]) - cents(totals[1]) + cents(totals[2]), cents(totals[3]));
+        for (const std::size_t t : {0u, 2u, 3u}) EXPECT_LT(totals[t], 0) << text.toStdString();
+        EXPECT_GT(totals[1], 0) << text.toStdString();
+        EXPECT_EQ(cents(totals[0]) + cents(totals[1]) + cents(totals[2]), cents(totals[3]));
         EXPECT_EQ(cents(totals[3]), cents(ret.total));
     }
 
-    // The purchase: titled a purchase invoice on A4, its discount taken off as printed.
+    // The purchase: titled a purchase invoice on A4, its discount printed taken off.
     const PdfProbe bought = PdfProbe::fromFile(InvoiceA4::createBuy(test::samples::purchase(false), shop(), std::nullopt));
     const std::vector<QString> lines = withoutArabic(visualLines(bought));
     QString text;
@@ -349,8 +368,8 @@ TEST(DocumentTotalsTest, PurchaseReturnsSayWhatTheyReturnAndCarryTheReturnsSign)
     EXPECT_FALSE(text.contains(QStringLiteral("Original invoice"))) << text.toStdString();
     const std::vector<double> totals = totalsAfter(lines, 2);
     ASSERT_EQ(totals.size(), 4u);
-    EXPECT_GT(totals[1], 0);
-    EXPECT_EQ(cents(totals[0]) - cents(totals[1]) + cents(totals[2]), cents(totals[3]));
+    EXPECT_LT(totals[1], 0);
+    EXPECT_EQ(cents(totals[0]) + cents(totals[1]) + cents(totals[2]), cents(totals[3]));
 }
 
 TEST(DocumentTotalsTest, AStoredSaleCarryingFeesPrintsEachFeeAndItsStoredTax)
@@ -440,4 +459,12 @@ TEST(DocumentTotalsTest, ReportTotalsAreTheSumsOfTheirRows)
     EXPECT_EQ(cents(rows[13][1]), -cents(note.tax));
     EXPECT_TRUE(noQty[13]);
     EXPECT_EQ(cents(report.data.net), cents(rows.back()[3]));
+    // Beside the totals, the returns as the report's figures hold them: their total and count.
+    const QString last = probe.text(1);
+    const QString totalsRow = DoubleActions::formatCurrency(rows.back()[0]);
+    ASSERT_TRUE(last.contains(totalsRow)) << last.toStdString();
+    const QString beside = last.mid(last.indexOf(totalsRow) + totalsRow.size());
+    EXPECT_EQ(report.data.returnsCount, 1);
+    EXPECT_TRUE(beside.contains(DoubleActions::formatCurrency(report.data.returnsTotal))) << beside.toStdString();
+    EXPECT_TRUE(beside.contains(QStringLiteral("1 "))) << beside.toStdString();
 }

@@ -26,7 +26,8 @@ namespace {
 
 // What a line of a totals block is: added, subtracted (a cart discount), the total, or
 // something printed under the total (the discount the lines carried, the payment split).
-enum class Role { Add, Subtract, Total, Under };
+// Discount: a purchase's cart discount, printed with the sign it adds with.
+enum class Role { Add, Subtract, Discount, Total, Under };
 
 enum class RowKind {
     Roll,        // total, price, quantity
@@ -76,7 +77,8 @@ const std::vector<Case>& cases()
              return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::saleReturn(ar),
                                           std::nullopt, QStringLiteral("000000321"));
          },
-         RowKind::Roll, 2, {R::Add, R::Add, R::Total}, false, 0, saleReturn},
+         // Under the total, what the till paid out.
+         RowKind::Roll, 2, {R::Add, R::Add, R::Total, R::Under}, false, 0, saleReturn},
         {"tax invoice",
          [](bool ar) { return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::sale(ar)); },
          // The fees stand among the rows, their tax in the tax column.
@@ -86,7 +88,7 @@ const std::vector<Case>& cases()
              return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::saleReturn(ar), std::nullopt,
                                           QStringLiteral("000000321"));
          },
-         RowKind::A4Sale, 2, {R::Add, R::Add, R::Total}, false, 0, saleReturn},
+         RowKind::A4Sale, 2, {R::Add, R::Add, R::Total, R::Under}, false, 0, saleReturn},
         {"sale receipt priced before tax",
          [](bool ar) {
              return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::saleBeforeTax(ar));
@@ -102,26 +104,26 @@ const std::vector<Case>& cases()
          RowKind::Roll, 5, {R::Add, R::Add, R::Total, R::Under}, false, 0, [](bool ar) { return samples::pricePreview(ar).total; }},
         {"purchase receipt",
          [](bool ar) { return Invoice80::createBuy(samples::purchase(ar), currency(), samples::shop(ar), font(), std::nullopt); },
-         RowKind::Roll, 4, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchase},
+         RowKind::Roll, 4, {R::Add, R::Discount, R::Add, R::Total}, true, 0, purchase},
         {"purchase invoice",
          [](bool ar) { return InvoiceA4::createBuy(samples::purchase(ar), samples::shop(ar), std::nullopt); },
-         RowKind::A4Purchase, 4, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchase},
+         RowKind::A4Purchase, 4, {R::Add, R::Discount, R::Add, R::Total}, true, 0, purchase},
         {"purchase return receipt",
          [](bool ar) {
              return Invoice80::createBuy(samples::purchaseReturn(ar), currency(), samples::shop(ar), font(), std::nullopt,
                                          QStringLiteral("000000042"));
          },
-         RowKind::Roll, 2, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchaseReturn},
+         RowKind::Roll, 2, {R::Add, R::Discount, R::Add, R::Total}, true, 0, purchaseReturn},
         {"purchase return invoice",
          [](bool ar) {
              return InvoiceA4::createBuy(samples::purchaseReturn(ar), samples::shop(ar), std::nullopt, QStringLiteral("000000042"));
          },
-         RowKind::A4Purchase, 2, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchaseReturn},
+         RowKind::A4Purchase, 2, {R::Add, R::Discount, R::Add, R::Total}, true, 0, purchaseReturn},
         {"purchase order",
          [](bool ar) {
              return Invoice80::createPurchaseOrder(currency(), samples::shop(ar), font(), std::nullopt, samples::purchaseOrder(ar));
          },
-         RowKind::Roll, 4, {R::Add, R::Subtract, R::Add, R::Total}, true, 0,
+         RowKind::Roll, 4, {R::Add, R::Discount, R::Add, R::Total}, true, 0,
          [](bool ar) { return samples::purchaseOrder(ar).total; }},
     };
     return all;
@@ -167,7 +169,7 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
             long long sum = 0;
             long long total = 0;
             for (std::size_t i = 0; i < totals.size(); ++i) {
-                if (c.totals[i] == Role::Add) sum += cents(totals[i]);
+                if (c.totals[i] == Role::Add || c.totals[i] == Role::Discount) sum += cents(totals[i]);
                 if (c.totals[i] == Role::Subtract) sum -= cents(totals[i]);
                 if (c.totals[i] == Role::Total) total = cents(totals[i]);
             }
@@ -179,7 +181,7 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
             // The rows, with their tax, reach the totals: on a sale they and the fees are
             // its total. (A purchase's rows carry their tax before the cart discount,
             // which its totals take off with the tax on it.)
-            const bool purchase = std::find(c.totals.begin(), c.totals.end(), Role::Subtract) != c.totals.end();
+            const bool purchase = std::find(c.totals.begin(), c.totals.end(), Role::Discount) != c.totals.end();
             if (!purchase) EXPECT_EQ(rowTotals + cents(c.feesWithTax), total) << all();
             else EXPECT_GE(std::llabs(rowTotals), std::llabs(cents(totals[0]))) << all();
             // The tax invoice's tax column is the tax row, the row above the total.

@@ -26,6 +26,12 @@ TEST(PostingNotesTest, KnownNotesPrintInTheDocumentsLanguageAndFreeTextKeepsItsO
         {"Purchase 000000007 - Delayed Payment", QStringLiteral("شراء ") + fsi("000000007") + QStringLiteral(" - دفع آجل"),
          QStringLiteral("Purchase 000000007 - Delayed Payment")},
         {"Delivery VAT", QStringLiteral("ضريبة ") + fsi("Delivery"), QStringLiteral("Delivery VAT")},
+        {"Purchase Return 000001246", QStringLiteral("مرتجع شراء ") + fsi("000001246"),
+         QStringLiteral("Purchase Return 000001246")},
+        {"Purchase Return 000000008 - Cash", QStringLiteral("مرتجع شراء ") + fsi("000000008") + QStringLiteral(" - نقدي"),
+         QStringLiteral("Purchase Return 000000008 - Cash")},
+        // A debit note's VAT: the program's own name, not a fee's.
+        {"Additional revenue VAT", QStringLiteral("ضريبة إيراد إضافي"), QStringLiteral("Additional revenue VAT")},
         {"Produce 3.0 × Bread (unit cost 8.50)",
          QStringLiteral("إنتاج ") + fsi("3.0") + QStringLiteral(" × ") + fsi("Bread") + QStringLiteral(" (تكلفة الوحدة ") + fsi("8.50") +
              QStringLiteral(")"),

@@ -28,6 +28,13 @@ std::vector<FeeDefinition> FeeDefinitionHelper::findFees(bool activeOnly) const
     return toRecords<FeeDefinition>(selectRows(kTable, filter, Page{.orderBy = "sortOrder ASC, name ASC"}));
 }
 
+bool FeeDefinitionHelper::removingNeedsEditRight(const QString& definitionId) const
+{
+    if (definitionId.isEmpty()) return false;
+    const std::optional<FeeDefinition> definition = findFee(definitionId);
+    return definition && onEveryInvoice(*definition);
+}
+
 int FeeDefinitionHelper::countFees() const { return static_cast<int>(countRows(kTable, Filter{"isActive = 1"})); }
 
 std::optional<FeeDefinition> FeeDefinitionHelper::findFee(const QString& id) const

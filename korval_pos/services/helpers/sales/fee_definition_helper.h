@@ -21,6 +21,11 @@ public:
     // Number of active fees.
     int countFees() const;
     std::optional<FeeDefinition> findFee(const QString& id) const;
+    // A fee the shop charges on every invoice: automatic, active and no discount. Leaving
+    // it out of a sale discounts the sale, which is the sale editors' ("sellEdit") alone.
+    static bool onEveryInvoice(const FeeDefinition& fee) { return fee.autoApply && fee.isActive && !fee.isDiscount; }
+    // Whether taking the fee off a cart needs "sellEdit" (onEveryInvoice).
+    bool removingNeedsEditRight(const QString& definitionId) const;
     // Stamped ("syncStatus" 0, "lastModified" now), names trimmed, stored and re-read.
     // Refused, nothing written, for the value rules' reasons (names, percent, fixed
     // amount). A database error (an id already taken) reaches the caller.

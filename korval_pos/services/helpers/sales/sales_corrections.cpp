@@ -2,6 +2,7 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -90,6 +91,42 @@ QString feeKey(const SellFee& fee)
 
 bool sameCents(double a, double b) { return std::abs(a - b) < 0.001; }
 
+// Prices `line` so that it comes to exactly `net` and `tax`: the unit net that gives
+// the net, and the two-decimal rate nearest the line's that gives the tax on it (the
+// rate a stored line reads back from its price and tax). Left as it is when none does.
+void settleNetAndTax(SellItem& line, double net, double tax, double maxUnitNet)
+{
+    const double qty = line.qty;
+    if (!(qty > 0)) return;
+    const UnitNet unit = unitNetForTotal(net, 0, qty, maxUnitNet);
+    if (!unit.exact) return;
+    const double discount = line.discount;
+    const double price = unit.value + discount;
+    const auto fits = [&](double rate) {
+        const LineMoney m = lineMoney(price, discount, rate, qty);
+        return sameCents(m.net, net) && sameCents(m.tax, tax);
+    };
+    const auto apply = [&](double rate) {
+        line.price = price;
+        line.tax = rate > 0 ? price * rate / 100 : 0.0;
+        line.itemTaxPerc.reset();
+    };
+    if (!(tax > 0)) {
+        if (fits(0)) apply(0);
+        return;
+    }
+    if (!(price > 0) || !(net > 0)) return;
+    const long long from = std::llround(tax / net * 10000);  // hundredths of a percent
+    for (long long step = 0; step <= 200; ++step)
+        for (const long long hundredths : {from - step, from + step}) {
+            const double rate = static_cast<double>(hundredths) / 100;
+            // The rate must survive the trip through the stored price and tax.
+            if (!(rate > 0) || std::abs(roundMoney(price * rate / 100 / price * 100) - rate) > 1e-9 || !fits(rate)) continue;
+            apply(rate);
+            return;
+        }
+}
+
 }  // namespace
 
 SalesHelper::ReturnBasis SalesHelper::returnBasis(const Sell& source) const
@@ -143,12 +180,16 @@ SalesHelper::ReturnBasis SalesHelper::returnBasis(const Sell& source) const
         const double sign = kind == DocumentType::CreditNote ? -1 : 1;
         if (kind == DocumentType::CreditNote) basis.earlier += std::abs(doc.total);
         else basis.debits += doc.total;
-        // A debit note is owed on account until it is paid; the unpaid part of its raise
-        // is taken off the account first when its goods come back.
-        const double unpaid = kind == DocumentType::DebitNote && std::abs(doc.total) >= kCent
+        // A debit note is owed on a named customer's account until it is paid; the unpaid
+        // part of its raise is taken off that account first when its goods come back.
+        // One an older file posted on a heading is owed by no one.
+        const double unpaid = kind == DocumentType::DebitNote && std::abs(doc.total) >= kCent && namesCustomer(doc.customer)
                                   ? std::clamp((std::abs(doc.total) - std::abs(doc.paid.value_or(0))) / std::abs(doc.total), 0.0, 1.0)
                                   : 0.0;
-        if (unpaid > 0) basis.raiseOwed = roundMoney(basis.raiseOwed + std::abs(doc.total) * unpaid);
+        if (unpaid > 0) {
+            basis.raiseOwed = roundMoney(basis.raiseOwed + std::abs(doc.total) * unpaid);
+            if (!basis.raiseOwedBy) basis.raiseOwedBy = doc.customer;
+        }
         // A note's line names its sale line; older ones are matched by item, unit and
         // quantity, else to the first line of their item and unit.
         std::vector<bool> used(n, false);
@@ -220,7 +261,8 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
         // the line all of it, so that the line comes back to the cent.
         double net = std::max(roundMoney(b.paidNet - b.returnedNet), 0.0);
         double tax = std::max(roundMoney(b.paidTax - b.returnedTax), 0.0);
-        if (take < left - 1e-9) {
+        const bool rest = !(take < left - 1e-9);
+        if (!rest) {
             net = roundMoney(net * take / left);
             tax = roundMoney(tax * take / left);
         }
@@ -229,13 +271,19 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
         line.sourceLineId = sold.id;
         line.qty = take;
         const double wanted = roundMoney(net + tax);
-        if (!sameCents(lineMoney(line).total(), wanted)) {
+        const LineMoney asSold = lineMoney(line);
+        // The rest of a line must give back its net and its VAT each to the cent, or a
+        // cent of VAT and revenue stays behind when notes rounded them apart.
+        const bool settled = rest ? sameCents(asSold.net, net) && sameCents(asSold.tax, tax)
+                                  : sameCents(asSold.total(), wanted);
+        if (!settled) {
             // The unit price that comes to it, the line's discount and tax rate kept.
             const double rate = line.taxPerc();
             const double top = std::max({sold.price - sold.discount, 2 * wanted / take, 0.01});
             const UnitNet unit = unitNetForTotal(wanted, rate, take, top);
             line.price = unit.value + sold.discount;
             line.tax = rate > 0 ? line.price * rate / 100 : 0.0;
+            if (rest) settleNetAndTax(line, net, tax, std::max({sold.price - sold.discount, 2 * net / take, 0.01}));
         }
         quote.lines.push_back(std::move(line));
     }
@@ -294,6 +342,7 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
             }
         }
         quote.offAccount = std::clamp(roundMoney(share), 0.0, std::min(basis.raiseOwed, roundMoney(quote.money.total())));
+        if (quote.offAccount >= kCent) quote.offAccountOf = basis.raiseOwedBy;
     }
     return quote;
 }
@@ -381,6 +430,60 @@ WriteProblems SalesHelper::validateReturn(const Sell& source, const std::vector<
     return planReturn(source, lines, fullReturn).errors;
 }
 
+bool SalesHelper::namesCustomer(const std::optional<QString>& accountId) const
+{
+    if (!accountId || accountId->isEmpty()) return false;
+    const std::optional<Account> account = accountById(*accountId);
+    return account && !account->isGeneral && account->accountNo != QLatin1String(FixedAccountNo::customers);
+}
+
+std::vector<Account> SalesHelper::noteCustomers() const
+{
+    std::vector<Account> out;
+    for (const Account& a : m_ledger.accounts())
+        if (a.parentNo == QLatin1String(FixedAccountNo::customers) && !a.isGeneral && a.id) out.push_back(a);
+    return out;
+}
+
+std::vector<double> SalesHelper::heldQuantities(const Sell& source) const
+{
+    const ReturnBasis basis = returnBasis(source);
+    std::vector<double> held;
+    for (std::size_t i = 0; i < source.items.size(); ++i)
+        held.push_back(std::max(source.items[i].qty - basis.lines[i].returnedQty, 0.0));
+    return held;
+}
+
+double SalesHelper::standingTotal(const Sell& source) const
+{
+    const ReturnBasis basis = returnBasis(source);
+    return roundMoney(source.total + basis.debits - basis.earlier);
+}
+
+namespace {
+
+// A note's lines on what the customer still holds of the line each names (else the first
+// line of its unit): a quantity beyond it taken down to it, a line of which nothing is
+// held left out. Lines naming no sale line, and quantities that are no positive number,
+// are kept for the checks to refuse.
+std::vector<SellItem> linesOnHeld(const Sell& source, const std::vector<double>& held, const std::vector<SellItem>& lines)
+{
+    std::vector<SellItem> out;
+    for (SellItem line : lines) {
+        std::optional<std::size_t> at;
+        for (std::size_t i = 0; !at && i < source.items.size(); ++i)
+            if (line.sourceLineId ? source.items[i].id == line.sourceLineId : source.items[i].unit == line.unit) at = i;
+        if (at && *at < held.size() && line.qty > 0 && std::isfinite(line.qty)) {
+            if (!(held[*at] > 0)) continue;
+            line.qty = std::min(line.qty, held[*at]);
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+}  // namespace
+
 WriteProblems SalesHelper::validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const
 {
     WriteProblems errors;
@@ -429,14 +532,14 @@ Outcome<Sell> SalesHelper::createCreditNote(const User& actor, const QString& sa
 }
 
 Outcome<Sell> SalesHelper::createDebitNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
-                                           const QString& reason)
+                                           const QString& reason, const std::optional<QString>& owedBy)
 {
-    return postCorrection(actor, DocumentType::DebitNote, saleId, lines, reason, ReturnKind::Lines);
+    return postCorrection(actor, DocumentType::DebitNote, saleId, lines, reason, ReturnKind::Lines, owedBy);
 }
 
 Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, const QString& saleId,
                                           const std::vector<SellItem>& givenLines, const QString& reason,
-                                          ReturnKind returnKind)
+                                          ReturnKind returnKind, const std::optional<QString>& owedBy)
 {
     const bool fullReturn = returnKind == ReturnKind::WholeDocument;
     // Returns and notes are made from the sales list; its role is the one that corrects.
@@ -461,16 +564,35 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         std::vector<SellItem> lines = givenLines;
         std::vector<SellFee> fees;
         double offAccount = 0;  // of a return's refund, taken off what the customer owes
+        std::optional<QString> offAccountOf;
+        // Who owes a debit note's raise: the sale's customer, else the one named; none
+        // when it is paid at once into the till.
+        std::optional<Account> debtor;
         WriteProblems errors;
+        if (kind == DocumentType::DebitNote) {
+            if (namesCustomer(source->customer)) debtor = accountById(*source->customer);
+            else if (owedBy && !owedBy->isEmpty()) {
+                debtor = accountById(*owedBy);
+                if (!debtor || !namesCustomer(owedBy) ||
+                    debtor->parentNo.value_or(QString()) != QLatin1String(FixedAccountNo::customers)) {
+                    debtor.reset();
+                    errors.add({RefusalCode::DelayedWithoutCustomer},
+                               QStringLiteral("The debit note's amount must be owed by a customer's own account"));
+                }
+            }
+        }
         if (isReturn) {
             ReturnPlan plan = planReturn(*source, givenLines, fullReturn);
             errors = std::move(plan.errors);
             offAccount = plan.quote.offAccount;
+            offAccountOf = plan.quote.offAccountOf;
             lines = std::move(plan.quote.lines);
             fees = std::move(plan.quote.fees);
         } else {
-            errors = kind == DocumentType::CreditNote ? validateCreditNote(*source, givenLines)
-                                                      : validateDebitNote(*source, givenLines);
+            // A note prices only what the customer still holds.
+            if (!isCorrection(source->type)) lines = linesOnHeld(*source, heldQuantities(*source), givenLines);
+            errors.append(kind == DocumentType::CreditNote ? validateCreditNote(*source, lines)
+                                                           : validateDebitNote(*source, lines));
         }
         if (errors.empty()) errors = RecordValues::correctionLines(givenLines, isReturn);
         if (!errors.empty()) {
@@ -491,12 +613,23 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         document.invoiceNo = numbers.sell;
         document.type = storedType(kind);
         document.total = isReturn ? -amount : amount;
-        document.cash = isReturn ? -roundMoney(amount - offAccount) : 0;
+        // Cash is what left the till: nothing of a sale on account.
+        const std::optional<PaymentKind> sourcePaid = PaymentKind::fromStored(source->type);
+        const bool paidAtTill = sourcePaid && sourcePaid->paysNow();
+        document.cash = isReturn && paidAtTill ? -roundMoney(amount - offAccount) : 0;
         document.tax = isReturn ? -tax : tax;
         document.discount = isReturn ? -discount : 0;
         document.paid = isReturn ? -amount : kind == DocumentType::CreditNote ? amount : 0;
         document.customer = source->customer;
         document.customerName = source->customerName;
+        if (kind == DocumentType::DebitNote && debtor) {
+            document.customer = debtor->id;
+            document.customerName = debtor->name;
+        } else if (kind == DocumentType::DebitNote) {
+            // Paid at once into the till.
+            document.paid = amount;
+            document.cash = amount;
+        }
         document.customerTaxNo = source->customerTaxNo;
         document.address = source->address;
         document.user = userId;
@@ -536,7 +669,8 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         const bool anything = std::abs(money.lines.net) + std::abs(money.lines.tax) + std::abs(money.fees.amount) +
                                   std::abs(money.fees.tax) >= kCent;
         if (anything)
-            postEntry(buildCorrectionEntry(kind, document, *source, money, fees, userId, userName, numbers.journalEntry),
+            postEntry(buildCorrectionEntry(kind, document, *source, money, fees, userId, userName, numbers.journalEntry,
+                                           offAccountOf),
                       tx);
 
         std::optional<Sell> storedDocument = findSale(id);
@@ -556,7 +690,8 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
 JournalEntry SalesHelper::buildCorrectionEntry(DocumentType kind, const Sell& document, const Sell& source,
                                                const SaleMoney& money, const std::vector<SellFee>& fees,
                                                const QString& userId, const QString& userName,
-                                               const QString& serialNo) const
+                                               const QString& serialNo,
+                                               const std::optional<QString>& offAccountOf) const
 {
     const auto customerOr125 = [&]() -> std::optional<Account> {
         if (source.customer)
@@ -575,9 +710,14 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentType kind, const Sell& do
     std::vector<JournalEntryLine> lines;
     if (kind == DocumentType::DebitNote) {
         const Account revenue = require(FixedAccountNo::salesRevenue);
-        const auto customer = customerOr125();
-        if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
-        lines.push_back(entryLineFor(*customer, amount, true, QStringLiteral("AR raise")));
+        // Owed by the named customer, else paid into the till: never owed on a heading.
+        if (namesCustomer(document.customer)) {
+            const auto customer = accountById(*document.customer);
+            if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
+            lines.push_back(entryLineFor(*customer, amount, true, QStringLiteral("AR raise")));
+        } else {
+            lines.push_back(entryLineFor(require(FixedAccountNo::cash), amount, true, QStringLiteral("Cash")));
+        }
         lines.push_back(entryLineFor(revenue, money.lines.net, false, QStringLiteral("Additional revenue")));
         if (worth(money.lines.tax))
             lines.push_back(entryLineFor(require(FixedAccountNo::vat), money.lines.tax, false,
@@ -623,7 +763,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentType kind, const Sell& do
         const double offAccount =
             kind == DocumentType::Return && paid && paid->paysNow() ? roundMoney(amount - std::abs(document.cash)) : 0.0;
         if (worth(offAccount)) {
-            const auto customer = customerOr125();
+            const auto customer = offAccountOf ? accountById(*offAccountOf) : customerOr125();
             if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
             lines.push_back(entryLineFor(*customer, offAccount, false, QStringLiteral("AR reduction")));
             if (worth(roundMoney(amount - offAccount)))

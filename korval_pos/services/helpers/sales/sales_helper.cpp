@@ -9,6 +9,7 @@
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/documents/document_totals.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
@@ -548,11 +549,24 @@ bool SalesHelper::choosesDiscountFee(const std::vector<SellFee>& fees) const
     return false;
 }
 
+bool SalesHelper::feesNeedEditRight(const std::vector<SellFee>& fees) const
+{
+    if (choosesDiscountFee(fees)) return true;
+    for (const Json& row : database().query(QStringLiteral("SELECT * FROM fee_definitions"), {})) {
+        const FeeDefinition definition = FeeDefinition::fromMap(row);
+        if (!FeeDefinitionHelper::onEveryInvoice(definition) || !definition.id) continue;
+        if (std::none_of(fees.begin(), fees.end(),
+                         [&](const SellFee& fee) { return fee.feeDefinitionId == *definition.id; }))
+            return true;
+    }
+    return false;
+}
+
 Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, const std::optional<QString>& openOrderId)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
-    // A discount fee is a discount: the sale editors' alone.
-    if (choosesDiscountFee(given.fees))
+    // A discount fee, or an every-invoice fee left out, is a discount: the sale editors' alone.
+    if (feesNeedEditRight(given.fees))
         if (auto refused = missingRole(actor, {QStringLiteral("sellEdit")})) return *refused;
     Sell sale = given;
     sale.user = idText(actor.id);

@@ -87,6 +87,10 @@ public:
     // Whether the fees give a discount only a user holding "sellEdit" may give: a
     // discount fee chosen for the sale (one the shop applies to every invoice is not).
     bool choosesDiscountFee(const std::vector<SellFee>& fees) const;
+    // Whether the fees give a discount only a holder of "sellEdit" may give: a discount
+    // fee chosen (choosesDiscountFee), or a fee the shop charges on every invoice left
+    // out (FeeDefinitionHelper::onEveryInvoice). The one decision of the checkout and the sale.
+    bool feesNeedEditRight(const std::vector<SellFee>& fees) const;
 
     // Every problem of the sale in a fixed order; empty when it passes. Its discount
     // must be what its lines come to (within the cent it may have been rounded by).
@@ -121,8 +125,24 @@ public:
                                 const QString& reason, ReturnKind kind);
     Outcome<Sell> createCreditNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                    const QString& reason);
+    // A debit note's raise is owed by the sale's customer; on a sale without one, by the
+    // customer `owedBy` names (refused, DelayedWithoutCustomer, unless it is a customer's
+    // own account), or, with none given, it is paid at once into the till. Nothing is
+    // ever owed on a heading. A note prices only what the customer still holds of a line:
+    // its quantity is taken down to that, and a line of which nothing is held is left
+    // out (a note left without lines is refused as one given none).
     Outcome<Sell> createDebitNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
-                                  const QString& reason);
+                                  const QString& reason, const std::optional<QString>& owedBy = std::nullopt);
+    // Whether the account is one a customer's debts are posted on: it exists and is not
+    // a heading (the customers' parent "125" or any other general account).
+    bool namesCustomer(const std::optional<QString>& accountId) const;
+    // The customers a debit note on a sale without one may name: the accounts under
+    // "125" that are no heading, in the chart's order.
+    std::vector<Account> noteCustomers() const;
+    // What the customer still holds of each sale line (sold less returned), in line order.
+    std::vector<double> heldQuantities(const Sell& source) const;
+    // What the sale stands at after its notes and returns so far.
+    double standingTotal(const Sell& source) const;
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
     // What the returns and credit notes of the sale have given back so far (positive);
@@ -146,6 +166,7 @@ public:
         double earlier = 0;                       // returns and credit notes so far
         double debits = 0;                        // debit notes so far
         double raiseOwed = 0;                     // debit notes' raise still owed on account
+        std::optional<QString> raiseOwedBy;       // the named customer who owes it
     };
     ReturnBasis returnBasis(const Sell& source) const;
     // What a return of `quantities` (per sale line, in line order) stores: copies of the
@@ -159,8 +180,9 @@ public:
         SaleMoney money;
         bool completes = false;  // nothing is left to return after it
         // Of a sale paid at once, the part of the refund that comes off what the customer
-        // still owes for debit notes rather than out of the till.
+        // still owes for debit notes rather than out of the till, and who owes it.
         double offAccount = 0;
+        std::optional<QString> offAccountOf;
     };
     static ReturnQuote quoteReturn(const Sell& source, const ReturnBasis& basis, const std::vector<double>& quantities);
 
@@ -271,11 +293,12 @@ private:
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
     Outcome<Sell> postCorrection(const User& actor, DocumentType kind, const QString& saleId,
-                                 const std::vector<SellItem>& lines, const QString& reason, ReturnKind returnKind);
+                                 const std::vector<SellItem>& lines, const QString& reason, ReturnKind returnKind,
+                                 const std::optional<QString>& owedBy = std::nullopt);
     // Posts the document's figures: its lines, and the fees a return gives back.
     JournalEntry buildCorrectionEntry(DocumentType kind, const Sell& document, const Sell& source, const SaleMoney& money,
                                       const std::vector<SellFee>& fees, const QString& userId, const QString& userName,
-                                      const QString& serialNo) const;
+                                      const QString& serialNo, const std::optional<QString>& offAccountOf) const;
     // The stock of the lines as the stock ledger reads it, in line order; throws Refused
     // for a factor or a stock that is not a usable number.
     std::vector<std::pair<const SellItem*, double>> stockedLines(const std::vector<SellItem>& lines,

@@ -73,14 +73,14 @@ TEST_F(SaleCorrectionsScreenshotTest, ReturnsAfterACreditNoteADebitNoteAndWithFe
     credit.tax = 0.30;
     const User user = *app().user();
     ASSERT_TRUE(sales().createCreditNote(user, *credited.id, {credit}, QString()));
-    // A cash sale whose tea a debit note raised, owed on account.
+    // A cash sale whose tea a debit note raised, owed on Huda's account.
     const Sell debited = sell({line(QStringLiteral("tea-piece"), 3)});
     SellItem raise = debited.items[0];
     raise.id.reset();
     raise.sourceLineId = debited.items[0].id;
     raise.price = 0.37;
     raise.tax = 0.06;
-    ASSERT_TRUE(sales().createDebitNote(user, *debited.id, {raise}, QString()));
+    ASSERT_TRUE(sales().createDebitNote(user, *debited.id, {raise}, QString(), customerHuda.id));
     Sell given{.type = QStringLiteral("Delayed")};
     given.customer = customerHuda.id;
     given.customerName = customerHuda.name;

@@ -4,6 +4,7 @@
 #include "sale_corrections_fixture.h"
 
 #include "korval_pos/widgets/sales/sale_return_dialog.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/stock_movement.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_shared/utils/extensions.h"
@@ -67,7 +68,7 @@ TEST_F(SaleReturnDialogTest, PartialReturnsThenAllThatIsLeftAreStoredStockedAndP
         ASSERT_EQ(m_changed, std::optional<bool>(true));
         EXPECT_TRUE(floating(FloatingMessage::Kind::Success)
                         .last()
-                        .endsWith(QStringLiteral("Return processed successfully. Refund amount: ") +
+                        .endsWith(QStringLiteral("Return processed successfully. Paid out: ") +
                                   DoubleActions::formatCurrency(step.refund)));
 
         const std::vector<Sell> returns = documentsOf(sale, "Return");
@@ -292,6 +293,54 @@ TEST_F(SaleReturnDialogTest, AFailedLoadOffersNothing)
     EXPECT_FALSE(dialog->quantityField(0)->isEnabled());
     EXPECT_FALSE(dialog->fullReturnSwitch()->isEnabled());
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
+}
+
+TEST_F(SaleReturnDialogTest, TheMessageSaysWhatTheTillPaidOutAndWhatCameOffTheAccountInTheLanguageShown)
+{
+    // Tea 2 × 11.50 sold on Huda's account, and in cash to Huda with a debit note of 0.92
+    // on the tea (owed on her account): one tea back from each.
+    const auto saleTo = [&](const char* type) {
+        Sell given{.user = QStringLiteral("seller"), .userName = QStringLiteral("Amal"), .type = QString::fromLatin1(type),
+                   .items = {line(QStringLiteral("tea-piece"), 2)}};
+        given.total = SalesHelper::calculateTotalWithTax(given.items);
+        given.tax = SalesHelper::calculateTotalTax(given.items);
+        if (given.type == QLatin1String("Cash")) given.cash = given.total;
+        given.customer = customerHuda.id;
+        given.customerName = customerHuda.name;
+        const Outcome<Sell> made = sales().createSale(*app().user(), given);
+        EXPECT_TRUE(made);
+        return made ? *made : Sell{};
+    };
+    const Sell onAccount = saleTo("Delayed");
+    const Sell cash = saleTo("Cash");
+    SellItem raise = cash.items[0];
+    raise.id.reset();
+    raise.sourceLineId = cash.items[0].id;
+    raise.price = 0.40;
+    raise.tax = 0.06;
+    ASSERT_TRUE(sales().createDebitNote(*app().user(), *cash.id, {raise}, QString()));
+    struct Case {
+        UiLanguage language;
+        const Sell* sale;
+        const char* message;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, &onAccount, "Return processed successfully. Taken off the account: 11.50"},
+        // 11.50 and half the raise (0.46): that half off the account, the rest out of the till.
+        {UiLanguage::Arabic, &cash, "تمت معالجة الإرجاع بنجاح. المصروف من الصندوق: 11.50 المخصوم من الحساب: 0.46"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ActiveLanguage::set(c.language);
+        SaleReturnDialog* dialog = open(*c.sale);
+        QTest::keyClicks(dialog->quantityField(0), QStringLiteral("1"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(m_changed, std::optional<bool>(true));
+        EXPECT_EQ(floating(FloatingMessage::Kind::Success).last(), QString::fromUtf8(c.message));
+    }
+    ActiveLanguage::set(UiLanguage::English);
+    // The return of the sale on account stored no till cash.
+    EXPECT_EQ(documentsOf(onAccount, "Return").at(0).cash, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "../../screens/screen_pixels.h"
 
 #include "korval_pos/main_window.h"
+#include "test_fixtures/standard_chart.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/accounts/account_form.h"
@@ -369,6 +370,27 @@ TEST_F(CartSummaryTest, TheLineCountShowsItsNumberWhereTheLineStarts)
                              QLatin1String(code) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     }
     app().setLocale(QStringLiteral("en"));
+}
+
+TEST_F(CartSummaryTest, TheCrossOfAFeeOnEveryInvoiceIsTheSaleEditorsAlone)
+{
+    addFee({.name = QStringLiteral("خدمة دائمة"), .calcMode = QStringLiteral("fixed"), .fixedAmount = 2, .autoApply = true,
+            .accountId = standardAccountId(QStringLiteral("421")), .accountNo = QStringLiteral("421"), .sortOrder = 2});
+    const auto crossShown = [&](const QStringList& roles) {
+        app().setUser(User{.id = QStringLiteral("u-") + roles.join(QLatin1Char('-')), .name = QStringLiteral("Rana"), .roles = roles});
+        tabs().createTab();
+        tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 1)});
+        summary().refresh();
+        return summary().removeFeeButton(0)->isVisibleTo(&summary());
+    };
+    EXPECT_FALSE(crossShown({QStringLiteral("sell")}));
+    EXPECT_TRUE(crossShown({QStringLiteral("sell"), QStringLiteral("sellEdit")}));
+    // A fee the cashier chose goes by the cashier's hand.
+    app().setUser(User{.id = QStringLiteral("u-cash"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}});
+    pickFee(0);
+    summary().refresh();
+    EXPECT_TRUE(summary().removeFeeButton(1)->isVisibleTo(&summary()));
+    EXPECT_FALSE(summary().removeFeeButton(0)->isVisibleTo(&summary()));
 }
 
 }  // namespace

@@ -181,12 +181,13 @@ TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBa
     EXPECT_DOUBLE_EQ(back.tax, -1.08);
     EXPECT_DOUBLE_EQ(back.cash, -8.25);
 
-    // A debit note of 9.12 before tax: 10.488 unrounded.
-    SellItem raise = sale.items[0];
+    // A debit note of 9.12 before tax on a unit still held: 10.488 unrounded.
+    const Sell kept = stored(sales().createSale(editor, one));
+    SellItem raise = kept.items[0];
     raise.price = 9.12;
     raise.tax = 9.12 * 0.15;
     raise.discount = 0;
-    const Sell note = stored(sales().createDebitNote(clerk, *sale.id, {raise}, QString()));
+    const Sell note = stored(sales().createDebitNote(clerk, *kept.id, {raise}, QString()));
     EXPECT_DOUBLE_EQ(note.total, 10.49);
     EXPECT_DOUBLE_EQ(note.tax, 1.37);
 
@@ -282,7 +283,9 @@ TEST_F(SaleMoneyTest, AReturnAfterADebitNoteTakesTheRaiseOffTheAccountAndPaysOut
     // note of 0.13 a unit raises it by 0.91 + 0.14 = 1.05, owed on account. Three come
     // back: 3/7 of 8.96 + 1.35 is 3.84 + 0.58 = 4.42, of which 3/7 of the raise, 0.45,
     // comes off the account and 3.97 out of the till; the rest come back with 5.12 + 0.77
-    // = 5.89: the 0.60 left of the raise off the account, 5.29 out of the till.
+    // = 5.89: the 0.60 left of the raise off the account, 5.29 out of the till. Without a
+    // customer the raise is paid into the till at once (nothing is owed on the heading
+    // "125"), and the returns pay everything out of the till.
     ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
         sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
     for (const bool named : {true, false}) {
@@ -303,16 +306,21 @@ TEST_F(SaleMoneyTest, AReturnAfterADebitNoteTakesTheRaiseOffTheAccountAndPaysOut
         raise.sourceLineId = sale.items[0].id;
         raise.price = 0.13;
         raise.tax = 0.13 * 0.15;
-        EXPECT_DOUBLE_EQ(stored(sales().createDebitNote(clerk, *sale.id, {raise}, QString())).total, 1.05);
-        EXPECT_NEAR(balanceOf(accountNo) - owed, 1.05, 1e-9);
+        const Sell debit = stored(sales().createDebitNote(clerk, *sale.id, {raise}, QString()));
+        EXPECT_DOUBLE_EQ(debit.total, 1.05);
+        EXPECT_NEAR(balanceOf(accountNo) - owed, named ? 1.05 : 0, 1e-9);
+        EXPECT_NEAR(balanceOf("12101") - till, named ? 0 : 1.05, 1e-9);
+        EXPECT_NEAR(debit.paid.value_or(0), named ? 0 : 1.05, 1e-9);
 
         struct Step {
             double qty;  // 0: the rest, as a whole return
             double net, tax, offAccount, fromTill;
         };
-        const Step steps[] = {{3, 3.84, 0.58, 0.45, 3.97}, {0, 5.12, 0.77, 0.60, 5.29}};
+        const Step namedSteps[] = {{3, 3.84, 0.58, 0.45, 3.97}, {0, 5.12, 0.77, 0.60, 5.29}};
+        const Step walkInSteps[] = {{3, 3.84, 0.58, 0, 4.42}, {0, 5.12, 0.77, 0, 5.89}};
+        const Step* steps = named ? namedSteps : walkInSteps;
         double tillBefore = balanceOf("12101"), owedBeforeStep = balanceOf(accountNo);
-        for (const Step& step : steps) {
+        for (const Step& step : {steps[0], steps[1]}) {
             SCOPED_TRACE(step.qty);
             const bool whole = step.qty == 0;
             const Sell back = stored(sales().processReturn(
@@ -329,7 +337,7 @@ TEST_F(SaleMoneyTest, AReturnAfterADebitNoteTakesTheRaiseOffTheAccountAndPaysOut
             ASSERT_EQ(entries.size(), 1u);
             for (const JournalEntryLine& l : service().journalEntryHelper->loadLinesFor(*entries.front().id))
                 entry[l.accountNo] += l.debit - l.credit;
-            EXPECT_EQ(entry.size(), 4u);
+            EXPECT_EQ(entry.size(), named ? 4u : 3u);
             EXPECT_NEAR(entry[QStringLiteral("422")], step.net, 1e-9);
             EXPECT_NEAR(entry[QStringLiteral("216")], step.tax, 1e-9);
             EXPECT_NEAR(entry[QString::fromLatin1(accountNo)], -step.offAccount, 1e-9);
@@ -437,6 +445,225 @@ TEST_F(SaleMoneyTest, ATotalHalfACentOffItsLinesIsSettledToThemAndAnyOtherIsRefu
     EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::SaleTotalMismatch}}));
     EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::english()),
               QStringLiteral("Sale total does not match its lines and fees"));
+}
+
+// The cart: juice 3 × 7.99 with 10 % off a unit, chocolate 5 × 1.15, olives
+// 1.5 kg × 9.99 (VAT included), 2.50 typed as cart discount and spread as the cart does,
+// in whole cents of the lines' totals.
+std::vector<SellItem> correctionsCart()
+{
+    const auto line = [](const char* name, double inclusive, double qty, double offWithTax) {
+        return SellItem{.item = QStringLiteral("tea"), .name = QString::fromLatin1(name), .unit = QStringLiteral("tea-piece"),
+                        .unitName = QStringLiteral("Piece"), .qty = qty, .price = inclusive / 1.15,
+                        .tax = inclusive / 1.15 * 0.15, .discount = offWithTax / 1.15};
+    };
+    std::vector<SellItem> lines = {line("Juice", 7.99, 3, 0.799), line("Chocolate", 1.15, 5, 0), line("Olives", 9.99, 1.5, 0)};
+    std::vector<double> weights;
+    for (const SellItem& l : lines) weights.push_back(lineMoney(l).total());
+    const std::vector<double> shares = centShares(2.50, weights);
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].discount += shares[i] / lines[i].qty / 1.15;
+    return lines;
+}
+
+TEST_F(SaleMoneyTest, EveryOrderOfNotesAndReturnsGivesBackNetAndVatToTheCentForEveryWayOfPaying)
+{
+    // A credit note of 0.30 a juice (C), a debit note raising the juice by 1.00 (D) and a
+    // return of one juice (P), in every order, then the rest back whole or line by line;
+    // the sale paid in cash by a customer, by card, split, on account, or in cash by a
+    // walk-in customer. Everything comes back to the cent but the packing fee, which is
+    // not refundable: its 1.25 stays revenue and its 0.19 VAT.
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
+        sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
+        sampleAccount(QStringLiteral("acc-426"), QStringLiteral("426"), QStringLiteral("creditor"), QStringLiteral("42"))));
+    struct Kind {
+        const char* type;
+        bool named;
+    };
+    const Kind kinds[] = {{"Cash", true}, {"E-Payment", true}, {"Dual", true}, {"Delayed", true}, {"Cash", false}};
+    const char* orders[] = {"CDP", "CPD", "DCP", "DPC", "PCD", "PDC"};
+    const std::vector<SellItem> cart = correctionsCart();
+    const double net = linesMoney(cart).net;
+    // Service 10 % and delivery 3.50 given back with the goods, packing 1.25 kept, a
+    // loyalty discount of 5 %.
+    std::vector<SellFee> fees = {fee("Service", "424", roundMoney(net * 0.10)), fee("Delivery", "425", 3.50),
+                                 fee("Packing", "426", 1.25), fee("Loyalty", "423", roundMoney(net * 0.05), true)};
+    fees[2].refundable = false;
+    int runs = 0;
+    for (const bool withFees : {false, true})
+        for (const Kind& kind : kinds)
+            for (const char* order : orders)
+                for (const bool lineByLine : {false, true}) {
+                    SCOPED_TRACE(std::string(withFees ? "fees, " : "") + kind.type + (kind.named ? "" : " walk-in") + ", " +
+                                 order + (lineByLine ? ", rest line by line" : ", rest whole"));
+                    Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"),
+                               .type = QString::fromLatin1(kind.type), .items = cart};
+                    if (withFees) given.fees = fees;
+                    const SaleMoney money = saleMoney(given.items, given.fees);
+                    given.total = money.total();
+                    given.tax = money.tax();
+                    given.discount = money.discount();
+                    if (kind.named) given.customer = QStringLiteral("cust");
+                    if (given.type == QLatin1String("Cash")) given.cash = given.total;
+                    if (given.type == QLatin1String("E-Payment")) given.ePayment = given.total;
+                    if (given.type == QLatin1String("Dual")) {
+                        given.cash = 10;
+                        given.ePayment = roundMoney(given.total - 10);
+                    }
+                    const Sell sale = stored(sales().createSale(editor, given));
+                    ASSERT_TRUE(sale.id);
+                    std::vector<QString> sources = {*sale.id};
+                    const auto keep = [&](const Outcome<Sell>& outcome) {
+                        const Sell doc = stored(outcome);
+                        if (doc.id) sources.push_back(*doc.id);
+                        // Nothing leaves the till for a sale on account.
+                        if (documentTypeOf(doc.type) == DocumentType::Return && given.type == QLatin1String("Delayed")) {
+                            EXPECT_EQ(doc.cash, 0);
+                        }
+                        return doc;
+                    };
+                    const auto held = [&](std::size_t i) { return sales().heldQuantities(sale)[i]; };
+                    const auto note = [&](double unit) {
+                        SellItem line = sale.items[0];
+                        line.id.reset();
+                        line.sourceLineId = sale.items[0].id;
+                        line.qty = held(0);
+                        line.price = unit;
+                        line.tax = unit * 0.15;
+                        line.discount = 0;
+                        return line;
+                    };
+                    for (const char* step = order; *step; ++step) {
+                        if (*step == 'C') keep(sales().createCreditNote(clerk, *sale.id, {note(0.30)}, QString()));
+                        if (*step == 'D') keep(sales().createDebitNote(clerk, *sale.id, {note(1.00)}, QString()));
+                        if (*step == 'P')
+                            keep(sales().processReturn(clerk, *sale.id, {sale.items[0].copyWith(1.0)}, QString(), ReturnKind::Lines));
+                    }
+                    if (lineByLine) {
+                        for (std::size_t i = 0; i < sale.items.size(); ++i)
+                            keep(sales().processReturn(clerk, *sale.id, {sale.items[i].copyWith(held(i))}, QString(),
+                                                       ReturnKind::Lines));
+                    } else {
+                        keep(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+                    }
+
+                    // Debit − credit of each account over the sale and its corrections.
+                    std::map<QString, long long> moved;
+                    for (const QString& source : sources)
+                        for (const JournalEntry& e :
+                             service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(source)})))
+                            for (const JournalEntryLine& l : service().journalEntryHelper->loadLinesFor(*e.id))
+                                moved[l.accountNo] += std::llround(l.debit * 100) - std::llround(l.credit * 100);
+                    long long income = 0, paidIn = 0;
+                    for (const auto& [no, cents] : moved) {
+                        if (no.startsWith(QLatin1Char('4'))) income += cents;
+                        if (no == QLatin1String("12101") || no == QLatin1String("12102") || no == QLatin1String("12501"))
+                            paidIn += cents;
+                    }
+                    const long long keptNet = withFees ? 125 : 0, keptVat = withFees ? 19 : 0;
+                    EXPECT_EQ(moved[QStringLiteral("216")], -keptVat);
+                    EXPECT_EQ(income, -keptNet);
+                    EXPECT_EQ(paidIn, keptNet + keptVat);
+                    // Nothing is owed on the customers' heading.
+                    EXPECT_EQ(moved.count(QStringLiteral("125")), 0u);
+                    ++runs;
+                    if (HasFailure()) return;
+                }
+    EXPECT_EQ(runs, 120);
+}
+
+TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustomersOwnAccount)
+{
+    // Two loaves sold to a walk-in customer, one back: a note of 0.50 a loaf on both
+    // charges the one still held, and none once both are back.
+    Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+               .cash = 2.30, .total = 2.30, .items = {loaf(2, 1.15)}};
+    const Sell sale = stored(sales().createSale(editor, given));
+    ASSERT_TRUE(sales().processReturn(clerk, *sale.id, {sale.items[0].copyWith(1.0)}, QString(), ReturnKind::Lines));
+    SellItem change = sale.items[0];
+    change.id.reset();
+    change.sourceLineId = sale.items[0].id;
+    change.price = 0.50;
+    change.qty = 2;
+    for (const bool credit : {false, true}) {
+        const Sell note = stored(credit ? sales().createCreditNote(clerk, *sale.id, {change}, QString())
+                                        : sales().createDebitNote(clerk, *sale.id, {change}, QString()));
+        ASSERT_EQ(note.items.size(), 1u);
+        EXPECT_DOUBLE_EQ(note.items[0].qty, 1);
+        EXPECT_NEAR(note.total, 0.50, 1e-9);
+    }
+    // The raise is owed by a customer's own account, never by a heading or the till.
+    change.qty = 1;
+    const long long documents = rowCount("sales");
+    for (const char* no : {"125", "12101", "nowhere"}) {
+        SCOPED_TRACE(no);
+        const Outcome<Sell> owed = sales().createDebitNote(clerk, *sale.id, {change}, QString(),
+                                                           standardAccountId(QString::fromLatin1(no)));
+        ASSERT_FALSE(owed);
+        EXPECT_EQ(owed.refusal().code, RefusalCode::DelayedWithoutCustomer);
+    }
+    EXPECT_EQ(rowCount("sales"), documents);
+    ASSERT_TRUE(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+    EXPECT_EQ(sales().createDebitNote(clerk, *sale.id, {change}, QString()).refusal().code, RefusalCode::DebitNoteWithoutLines);
+}
+
+TEST_F(SaleMoneyTest, ReturnAndDebitNotePapersSayWhatTheTillPaidAndWhatTheAccountTookOrStillOwes)
+{
+    // A cash sale of 7 at 1.15 + 15 % (9.26) to a named customer, a debit note of 1.05
+    // owed on the account, then 3 back: 4.42, of which 3.97 out of the till and 0.45
+    // off the account.
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
+        sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
+    const SellItem seven{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                         .unitName = QStringLiteral("Piece"), .qty = 7, .price = 1.15, .tax = 1.15 * 0.15};
+    Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+               .cash = 9.26, .total = 9.26, .items = {seven}};
+    given.customer = QStringLiteral("cust");
+    given.customerName = QStringLiteral("Huda Salem");
+    const Sell sale = stored(sales().createSale(editor, given));
+    SellItem raise = sale.items[0];
+    raise.id.reset();
+    raise.sourceLineId = sale.items[0].id;
+    raise.price = 0.13;
+    raise.tax = 0.13 * 0.15;
+    const Sell debit = stored(sales().createDebitNote(clerk, *sale.id, {raise}, QString()));
+    const Sell back = stored(sales().processReturn(clerk, *sale.id, {sale.items[0].copyWith(3.0)}, QString(), ReturnKind::Lines));
+    ASSERT_NEAR(back.total, -4.42, 1e-9);
+    ASSERT_NEAR(back.cash, -3.97, 1e-9);
+
+    ScopedAppSupportDir dir;
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const Device shop = *service().deviceHelper->getDevice();
+    const auto read = [](const QString& path) {
+        const PdfProbe probe = PdfProbe::fromFile(path);
+        EXPECT_TRUE(probe.ok());
+        QString text;
+        for (int p = 0; p < probe.pages(); ++p) text += probe.text(p);
+        return text;
+    };
+    struct Paper {
+        const char* name;
+        const Sell* document;
+        std::vector<std::pair<const char*, const char*>> rows;  // label, amount
+        std::vector<const char*> absent;
+    };
+    // The English half of each bilingual row (the roll wraps "Taken off the account"; the
+    // reader gives the Arabic half back as glyph codes).
+    const Paper papers[] = {
+        {"return", &back, {{"Paid out", "3.97"}, {"Taken", "0.45"}}, {"Owed"}},
+        {"debit note", &debit, {{"Owed", "1.05"}}, {"Paid out", "Taken"}},
+    };
+    for (const Paper& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        for (const QString& text : {read(Invoice80::createSell(QStringLiteral("SAR"), shop, font, std::nullopt, *paper.document)),
+                                    read(InvoiceA4::createSell(shop, font, std::nullopt, *paper.document))}) {
+            for (const auto& [label, amount] : paper.rows) {
+                EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label << "\n" << text.toStdString();
+                EXPECT_TRUE(PdfProbe::reads(text, QString::fromLatin1(amount))) << amount;
+            }
+            for (const char* label : paper.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(label))) << label;
+        }
+    }
 }
 
 }  // namespace

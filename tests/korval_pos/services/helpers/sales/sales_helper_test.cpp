@@ -589,11 +589,14 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
     EXPECT_NEAR(balanceOf("12101"), 0, 1e-9);
     EXPECT_DOUBLE_EQ(stock(), 100);
 
-    // Notes price their units by the same rule: 1 × (4.00 − 1.00) × 1.15.
-    const auto debit = sales().createDebitNote(clerk, *sale->id, {piece(1, 4, 0.6, 1)}, QString());
+    // Notes price their units by the same rule: 1 × (4.00 − 1.00) × 1.15; on goods the
+    // customer still holds, and from a walk-in customer into the till at once.
+    const auto held = sales().createSale(seller, discounted);
+    ASSERT_TRUE(held);
+    const auto debit = sales().createDebitNote(clerk, *held->id, {piece(1, 4, 0.6, 1)}, QString());
     ASSERT_TRUE(debit);
     EXPECT_NEAR(debit->total, 3.45, 1e-9);
-    EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"125", 3.45, 0, "AR raise"},
+    EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"12101", 3.45, 0, "Cash"},
                                                               {"421", 0, 3, "Additional revenue"},
                                                               {"216", 0, 0.45, "Additional revenue VAT"}}));
 }
@@ -812,7 +815,7 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
         {"credit without lines", Credit, id, {},
          {{{RefusalCode::CreditNoteWithoutLines}, "Credit note must have price adjustments",
            "يجب أن يحتوي الإشعار الدائن على تعديلات أسعار"}}},
-        {"credit above the sale", Credit, id, {piece(5, 10, 1.5)},
+        {"credit above the sale", Credit, id, {piece(4, 12, 1.8)},
          {{{RefusalCode::CreditAboveSaleTotal}, "Credit amount cannot exceed original sale total",
            "لا يمكن أن يتجاوز المبلغ الدائن إجمالي عملية البيع الأصلية"}}},
         {"credit at no price", Credit, id, {piece(1, 0, 0)},

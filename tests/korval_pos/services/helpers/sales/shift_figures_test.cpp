@@ -25,6 +25,9 @@ protected:
         addTea();
         db().executeScript(QStringLiteral("INSERT INTO users (id, name, username) VALUES ('u1', 'Amal', 'amal');"
                                           "UPDATE items SET qty = 1000 WHERE id = 'tea';"));
+        // The customer the sales name: debit notes are owed on a customer's own account.
+        ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
+            sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
         shift = *service().sessionHelper->createSession(
             Session{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .started = DateTime::now()});
     }
@@ -36,7 +39,7 @@ protected:
     }
     Sell sell(const char* type, std::vector<SellItem> lines, double cashPart = 0, std::vector<SellFee> fees = {})
     {
-        Sell sale{.customer = standardAccountId(QStringLiteral("125")), .user = QStringLiteral("u1"),
+        Sell sale{.customer = QStringLiteral("cust"), .user = QStringLiteral("u1"),
                   .userName = QStringLiteral("Amal"), .type = QString::fromLatin1(type),
                   .items = std::move(lines), .fees = std::move(fees)};
         sale.total = saleMoney(sale.items, sale.fees).total();
