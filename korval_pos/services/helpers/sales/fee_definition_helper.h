@@ -21,15 +21,6 @@ public:
     // Number of active fees.
     int countFees() const;
     std::optional<FeeDefinition> findFee(const QString& id) const;
-    // Stamped ("syncStatus" 0, "lastModified" now), names trimmed, stored and re-read.
-    // Refused, nothing written, for the value rules' reasons (names, percent, fixed
-    // amount). A database error (an id already taken) reaches the caller.
-    Outcome<FeeDefinition> createFee(const FeeDefinition& fee);
-    // As createFee; RecordMissing, nothing written, for a fee without an id or one that
-    // is not stored.
-    Outcome<FeeDefinition> updateFee(const FeeDefinition& fee);
-    // Rows removed.
-    int deleteFee(const QString& id);
     // The settings' writes of a fee, for an acting user holding "settingsManage" (else
     // MissingRole, nothing written): a fee with an id is updated, one without created,
     // refused as those are; a deletion gives the rows removed, RecordMissing for none.
@@ -42,6 +33,18 @@ public:
     void applyServerDelete(const QString& id);
 
 private:
+    // The raw writes under saveFee and deleteFee; their own tests reach them through
+    // FeeRawWrites.
+    friend struct FeeRawWrites;
+    // Stamped ("syncStatus" 0, "lastModified" now), names trimmed, stored and re-read.
+    // Refused, nothing written, for the value rules' reasons (names, percent, fixed
+    // amount). A database error (an id already taken) reaches the caller.
+    Outcome<FeeDefinition> createFee(const FeeDefinition& fee);
+    // As createFee; RecordMissing, nothing written, for a fee without an id or one that
+    // is not stored.
+    Outcome<FeeDefinition> updateFee(const FeeDefinition& fee);
+    // Rows removed.
+    int deleteFee(const QString& id);
     // Screens refresh once the write has committed.
     void announce();
 };
