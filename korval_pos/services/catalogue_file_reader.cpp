@@ -553,17 +553,17 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
         } else {
             item["units"] = Json::array();
         }
-        if (baseProblem) {
-            out.leaveOut(Record::Item, itemName, baseProblem->reason,
-                         QStringLiteral("Item ") + itemName + QStringLiteral(": its base unit was left out: ") +
-                             baseProblem->text);
-            continue;
-        }
+
         // Nothing could sell it.
         const auto id = item.find("id");
         if (kept == 0 && !out.itemsWithSeparateUnits.contains(QString::fromStdString(id->get<std::string>()))) {
             out.leaveOut(Record::Item, itemName, Refusal{RefusalCode::ItemWithoutSaleUnit},
                          QStringLiteral("Item ") + itemName + QStringLiteral(": no sale unit passed"));
+            continue;
+        }        if (baseProblem) {
+            out.leaveOut(Record::Item, itemName, baseProblem->reason,
+                         QStringLiteral("Item ") + itemName + QStringLiteral(": its base unit was left out: ") +
+                             baseProblem->text);
             continue;
         }
         out.items.push_back(std::move(item));

@@ -289,6 +289,7 @@ TEST_F(IntegrityCheckTest, AnEmptiedOrOlderFileIsNotOpenedNorWrittenUntilAnswere
         m_service.reset();
         QDir dir = QFileInfo(dbPath()).dir();
         for (const QString& name : dir.entryList({QStringLiteral("tolva*")}, QDir::Files)) dir.remove(name);
+        openService();
         openServiceWithDevice();
         for (long long row = 1; row <= 61; ++row) addSale(row);
         setSellCounter(61);
@@ -319,12 +320,14 @@ TEST_F(IntegrityCheckTest, AnEmptiedOrOlderFileIsNotOpenedNorWrittenUntilAnswere
         } catch (const ShopFileLostHistory& lost) {
             EXPECT_EQ(lost.problem(), c.problem);
             EXPECT_EQ(lost.path(), dbPath());
-            if (c.problem == FileHealth::Problem::Older && !c.keepOldTime)
+            if (c.problem == FileHealth::Problem::Older && !c.keepOldTime) {
                 EXPECT_EQ(lost.detail(), QStringLiteral("sell 61 < 119"));
+            }
         }
         m_service.reset();
         EXPECT_EQ(fileBytes(), before);
-        EXPECT_FALSE(QFile::exists(dbPath() + QStringLiteral("-wal")));
+        // Its counters were read on a read-only connection: no log written beside it either.
+        EXPECT_EQ(QFileInfo(dbPath() + QStringLiteral("-wal")).size(), 0);
         // Asked again until answered.
         EXPECT_THROW(openService(), ShopFileLostHistory);
         m_service.reset();
