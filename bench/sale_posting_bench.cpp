@@ -11,6 +11,7 @@
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/integrity_check.h"
 #include "korval_shared/models/user.h"
 
 #include <algorithm>
@@ -141,6 +142,56 @@ void BM_CreateSaleVsRaw(benchmark::State& state)
     state.counters["x_cpu"] = median(xCpu);
 }
 
+double salePercentile(std::vector<double> v, double q)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+// The till beside the whole-file check: blocks of 25 ten-line sales, one alone, the
+// next while the check reads the file on its own connection and thread (started again
+// whenever it ends, stopped between blocks), alternating. Each side's p50 and p99; the
+// check must not raise the sale's p99. "checks" counts the checks that ended.
+void BM_SaleBesideWholeCheck(benchmark::State& state)
+{
+    DatabaseService& service = shop(state.range(0));
+    SalesHelper& sales = *service.salesHelper;
+    const QString path = service.database().path();
+    std::vector<double> alone, beside;
+    std::unique_ptr<IntegrityCheck> check;
+    bool running = false;
+    int checks = 0, round = 0;
+    for (auto _ : state) {
+        const bool withCheck = (round / 25) % 2 == 1;
+        if (withCheck && !running) {
+            running = true;
+            check = std::make_unique<IntegrityCheck>(path);
+            check->start([&](const QString& report, const QStringList&) {
+                if (report != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+                running = false;
+                ++checks;
+            });
+        } else if (!withCheck && check) {
+            check.reset();  // stops it
+            running = false;
+        }
+        QCoreApplication::processEvents();
+        const Sell sale = saleOf(10, ++round);
+        const Timing t = timed([&] {
+            if (!sales.createSale(bench::shopCashier(0), sale)) throw std::runtime_error("sale refused");
+        });
+        state.SetIterationTime(t.wall);
+        (withCheck ? beside : alone).push_back(t.wall);
+    }
+    check.reset();
+    state.counters["alone_p50_ms"] = salePercentile(alone, 0.5) * 1e3;
+    state.counters["alone_p99_ms"] = salePercentile(alone, 0.99) * 1e3;
+    state.counters["beside_p50_ms"] = salePercentile(beside, 0.5) * 1e3;
+    state.counters["beside_p99_ms"] = salePercentile(beside, 0.99) * 1e3;
+    state.counters["checks"] = checks;
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"sales", "lines"})
@@ -157,5 +208,13 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_CreateSale)->Apply(sizes)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawInsertSameRows)->Apply(sizes)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CreateSaleVsRaw)->Apply(sizes)->UseManualTime()->Iterations(150)->Repetitions(1);
+BENCHMARK(BM_SaleBesideWholeCheck)
+    ->ArgNames({"sales"})
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(400)
+    ->Repetitions(1);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -9,6 +9,7 @@
 #include "korval_pos/services/notification_service.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/settings/system_print_queues.h"
+#include "korval_pos/widgets/shell/file_problem_card.h"
 #include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/widgets/shell/tray_notification_platform.h"
 #include "korval_pos/widgets/theme.h"
@@ -35,7 +36,7 @@ int main(int argc, char* argv[])
             return korval::refusalText(refusal, korval::RefusalTexts::english());
         };
         korval::LocalShared& settings = korval::LocalShared::getInstance();
-        korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
+        korval::DatabaseService& database = korval::openShopDatabase(settings);
         services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
                                             korval::PrimaryServerService::instance(), korval::shellNotices());
         korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);

@@ -7,7 +7,10 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/notification_service.h"
 #include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
+#include "korval_pos/widgets/shell/file_problem_card.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/print_failure_alert.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -58,6 +62,7 @@ MainWindow::MainWindow(AppProvider& app, PrintService& printing, const QString& 
     connect(&printing, &PrintService::failed, this, [](const PrintFailure& failure) { showPrintFailure(failure); });
     m_navigator->setGuard([this](const QString& name) { return checkRouteAccess(m_app, name); });
     connect(&m_app, &AppProvider::localeChanged, this, &MainWindow::applyLanguage);
+    connect(&m_app, &AppProvider::changed, this, &MainWindow::askAboutTheFile);
 
     applyLanguage();
     m_navigator->push(QStringLiteral("/"));
@@ -82,6 +87,36 @@ void MainWindow::showCentredMaximized()
     // The frame's own maximise: a window manager need not be there to honour it.
     m_frame->maximize();
     show();
+}
+
+void MainWindow::askAboutTheFile()
+{
+    DatabaseService& database = m_app.database();
+    const std::optional<User> user = m_app.user();
+    if (!user || database.fileProblem() == FileHealth::Problem::None) {
+        if (!user) m_fileAskedOf.clear();
+        return;
+    }
+    const QString who = user->id.value_or(QString()) + QLatin1Char('/') + user->name;
+    if (who == m_fileAskedOf) return;
+    m_fileAskedOf = who;
+    const ShellTexts& s = ShellTexts::of();
+    if (!user->roles.contains(QStringLiteral("settingsManage"))) {
+        AlertStack::instance().showAlert(MessageData{s.databaseTitle(), s.databaseDamagedAwaiting()}, true);
+        return;
+    }
+    auto* card = new FileProblemCard(database.fileProblem(), database.fileProblemDetail(),
+                                     [&database, actor = *user](FileHealth::Choice choice) {
+                                         return database.answerFileProblem(actor, choice);
+                                     });
+    m_modals->open(card, [](const QVariant& result) {
+        if (result.typeId() != QMetaType::QString) return;
+        // Restored: every copy held in memory is of the file before, so the application
+        // starts again.
+        const ShellTexts& s = ShellTexts::of();
+        AlertStack::instance().showAlert(MessageData{s.databaseTitle(), s.backupRestored().arg(result.toString())}, false);
+        QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
+    });
 }
 
 void MainWindow::applyLanguage()

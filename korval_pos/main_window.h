@@ -48,6 +48,10 @@ public:
     void applyLanguage();
 
 private:
+    // A damaged shop file nobody has answered: asked of whoever signs in with the
+    // settings right, said to anyone else; once per sign-in.
+    void askAboutTheFile();
+
     AppProvider& m_app;
     std::unique_ptr<WidgetWindowFrame> m_frame;
     Navigator* m_navigator;
@@ -55,6 +59,7 @@ private:
     AlertCardLayer* m_alerts;
     ModalHost* m_modals;
     std::unique_ptr<AppContext> m_context;
+    QString m_fileAskedOf;  // the user last asked or told; empty: nobody yet
 };
 
 }  // namespace korval

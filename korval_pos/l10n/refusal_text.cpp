@@ -279,6 +279,8 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return valueRuleText(s.balanceOutOfRangeFormat(), refusal, s);
     case RefusalCode::QuantityOutOfRange:
         return valueRuleText(s.quantityOutOfRangeFormat(), refusal, s);
+    case RefusalCode::FactorOutOfRange:
+        return valueRuleText(s.factorOutOfRangeFormat(), refusal, s);
     case RefusalCode::StockOutOfRange:
         return valueRuleText(s.stockOutOfRangeFormat(), refusal, s);
     case RefusalCode::PercentOutOfRange:

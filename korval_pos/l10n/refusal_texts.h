@@ -124,6 +124,8 @@
       "يجب ألا تتجاوز قيمة %1 مبلغ 999,999,999.99 موجبًا كان أو سالبًا، لا %2.") \
     X(quantityOutOfRangeFormat, "%1 must be more than 0 and at most 1,000,000, not %2.", \
       "يجب أن تكون قيمة %1 أكبر من 0 ولا تتجاوز 1,000,000، لا %2.") \
+    X(factorOutOfRangeFormat, "%1 must be from 0.001 to 1,000,000, not %2.", \
+      "يجب أن تكون قيمة %1 من 0.001 إلى 1,000,000، لا %2.") \
     X(stockOutOfRangeFormat, "%1 must be at most 1,000,000 either way, not %2.", \
       "يجب ألا تتجاوز قيمة %1 عدد 1,000,000 موجبًا كان أو سالبًا، لا %2.") \
     X(percentOutOfRangeFormat, "%1 must be a percentage from 0 to 100, not %2.", \

@@ -39,7 +39,31 @@
     /* %1: the reason or the check's report */ \
     X(databaseCannotBeWritten, "The database cannot be written: %1", "لا يمكن الكتابة في قاعدة البيانات: %1") \
     X(settingsCannotBeSaved, "The settings cannot be saved: %1", "تعذّر حفظ الإعدادات: %1") \
-    X(databaseDamaged, "The database check found problems: %1", "وجد فحص قاعدة البيانات مشكلات: %1")
+    X(databaseDamaged, "The database check found problems: %1", "وجد فحص قاعدة البيانات مشكلات: %1") \
+    /* the shop file's problems, until somebody with the settings right answers them */ \
+    X(databaseDamagedAwaiting, \
+      "The database check found problems. A user with the settings right must sign in and choose what to do.", \
+      "وجد فحص قاعدة البيانات مشكلات. يجب أن يسجّل الدخول مستخدم لديه صلاحية الإعدادات ويختار ما يجب فعله.") \
+    X(databaseDamagedQuestion, \
+      "The database check found problems. Restore the newest backup, export a copy of the file, or carry on with it as it is.", \
+      "وجد فحص قاعدة البيانات مشكلات. استعد أحدث نسخة احتياطية، أو صدّر نسخة من الملف، أو تابع العمل عليه كما هو.") \
+    /* %1: the size the file had when it was last closed, in bytes */ \
+    X(databaseEmptiedQuestion, \
+      "The shop file is empty, but it held %1 bytes when it was last closed. Nothing has been written to it. Restore the newest backup, export a copy of the file, or carry on with it as it is.", \
+      "ملف المتجر فارغ، وكان حجمه %1 بايت عند آخر إغلاق. لم يُكتب فيه شيء. استعد أحدث نسخة احتياطية، أو صدّر نسخة من الملف، أو تابع العمل عليه كما هو.") \
+    /* %1: what is behind, as the log says it */ \
+    X(databaseOlderQuestion, \
+      "The shop file is older than the one last closed (%1). Nothing has been written to it. Restore the newest backup, export a copy of the file, or carry on with it as it is.", \
+      "ملف المتجر أقدم من الملف الذي أُغلق آخر مرة (%1). لم يُكتب فيه شيء. استعد أحدث نسخة احتياطية، أو صدّر نسخة من الملف، أو تابع العمل عليه كما هو.") \
+    X(restoreBackup, "Restore a backup", "استعادة نسخة احتياطية") \
+    X(exportFileCopy, "Export a copy", "تصدير نسخة") \
+    X(carryOn, "Carry on", "المتابعة") \
+    /* %1: the copy's path */ \
+    X(fileCopyWritten, "A copy of the file was written to %1", "كُتبت نسخة من الملف في %1") \
+    X(noSoundBackup, "No sound backup was found beside the shop file.", "لم يُعثر على نسخة احتياطية سليمة بجانب ملف المتجر.") \
+    /* %1: the backup's path */ \
+    X(backupRestored, "The shop file was restored from %1. The application closes now: start it again.", \
+      "استُعيد ملف المتجر من %1. سيُغلق البرنامج الآن: شغّله مرة أخرى.")
 
 #define KORVAL_SHELL_AREA_TEXTS(X) \
     KORVAL_SHELL_TEXTS(X) \

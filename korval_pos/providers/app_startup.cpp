@@ -104,13 +104,18 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     services.printing = std::make_unique<PrintService>(std::make_unique<ExternalPrinterProgram>());
 
     if (database.openReport.readOnly) services.startupWarnings.push_back({StartupWarning::ReadOnly, {}});
-    if (database.openReport.integrity != QLatin1String("ok"))
-        services.startupWarnings.push_back({StartupWarning::Damaged, database.openReport.integrity});
+    // A damaged file an earlier check found is said at once, until it is answered.
+    const QString knownDamage = database.openReport.integrity != QLatin1String("ok") ? database.openReport.integrity
+                                : database.fileProblem() == FileHealth::Problem::Damaged ? database.fileProblemDetail()
+                                                                                          : QString();
+    if (!knownDamage.isEmpty()) services.startupWarnings.push_back({StartupWarning::Damaged, knownDamage});
     if (!database.openReport.integrityChecked && database.openReport.fullCheckDue) {
         // Read beside the window, which shows first, at most once a day unless the last
-        // session stopped without closing the file; a damaged file is said when known.
-        database.checkIntegrity([&database, warn = notices.startupWarning] {
+        // session stopped without closing the file or a check found it damaged; a damaged
+        // file is said when known.
+        database.checkIntegrity([&database, knownDamage, warn = notices.startupWarning] {
             if (database.openReport.integrity == QLatin1String("ok") || !warn) return;
+            if (database.openReport.integrity == knownDamage) return;  // said at start
             warn({StartupWarning::Damaged, database.openReport.integrity});
         });
     }

@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/value_rules.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -317,8 +318,8 @@ CatalogueReaderVerdict catalogueReaderSaleUnitProblem(const Json& unit, Catalogu
     if (factor == unit.end() || !factor->is_number())
         return catalogueReaderUnfit(QStringLiteral("\"qty\" must be above 0"), QStringLiteral("qty"));
     ValueRules rules;
-    rules.quantity("conversionFactor", factor->get<double>());
-    if (auto problem = catalogueReaderRuleProblem(rules, QStringLiteral("\"qty\" must be above 0 and at most 1,000,000")))
+    rules.factor("conversionFactor", factor->get<double>());
+    if (auto problem = catalogueReaderRuleProblem(rules, QStringLiteral("\"qty\" must be from 0.001 to 1,000,000")))
         return problem;
     if (auto problem = catalogueReaderPriceProblem(unit, {"price", "purchasePrice", "minSellPrice"})) return problem;
     return catalogueReaderScaleProblem(unit);
@@ -488,6 +489,8 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
     CatalogueReaderColumns saleUnitColumns(columns.itemUnits);
     // The separate sale units first: an item may have its only units there.
     std::size_t separate = 0;
+    // The separate units left out, by id: an item naming one as its base goes with it.
+    QHash<QString, CatalogueReaderProblem> refusedSeparate;
     for (Json& unit : tables["item_units"]) {
         // A sale unit that also stands inside its item is that one.
         if (alsoNested[separate++]) continue;
@@ -495,6 +498,8 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
             const QString serial = catalogueReaderName(unit, "serialNo");
             out.leaveOut(Record::SaleUnit, serial, problem->reason,
                          QStringLiteral("ItemUnit ") + serial + QStringLiteral(": ") + problem->text);
+            if (const auto id = unit.find("id"); id != unit.end() && id->is_string())
+                refusedSeparate.insert(QString::fromStdString(id->get<std::string>()), *problem);
             continue;
         }
         if (const auto item = unit.find("item"); item != unit.end() && item->is_string())
@@ -518,6 +523,15 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
             continue;
         }
         // The sale units that pass stay where they are; the others leave with their reason.
+        // The unit the item counts its stock in ("unit") cannot leave alone: the item
+        // would be stored without it, so it leaves with it.
+        const auto baseField = item.find("unit");
+        const QString base = baseField != item.end() && baseField->is_string()
+                                 ? QString::fromStdString(baseField->get<std::string>())
+                                 : QString();
+        CatalogueReaderVerdict baseProblem;
+        if (const auto it = refusedSeparate.constFind(base); !base.isEmpty() && it != refusedSeparate.constEnd())
+            baseProblem = *it;
         std::size_t kept = 0;
         if (auto units = item.find("units"); units != item.end() && units->is_array()) {
             Json::array_t& list = units->get_ref<Json::array_t&>();
@@ -529,17 +543,27 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
                 } else {
                     out.leaveOut(Record::SaleUnit, itemName, unitProblem->reason,
                                  QStringLiteral("ItemUnit in ") + itemName + QStringLiteral(": ") + unitProblem->text);
+                    if (const auto id = unit.find("id");
+                        !base.isEmpty() && id != unit.end() && id->is_string() &&
+                        QString::fromStdString(id->get<std::string>()) == base)
+                        baseProblem = unitProblem;
                 }
             }
             list.resize(kept);
         } else {
             item["units"] = Json::array();
         }
+
         // Nothing could sell it.
         const auto id = item.find("id");
         if (kept == 0 && !out.itemsWithSeparateUnits.contains(QString::fromStdString(id->get<std::string>()))) {
             out.leaveOut(Record::Item, itemName, Refusal{RefusalCode::ItemWithoutSaleUnit},
                          QStringLiteral("Item ") + itemName + QStringLiteral(": no sale unit passed"));
+            continue;
+        }        if (baseProblem) {
+            out.leaveOut(Record::Item, itemName, baseProblem->reason,
+                         QStringLiteral("Item ") + itemName + QStringLiteral(": its base unit was left out: ") +
+                             baseProblem->text);
             continue;
         }
         out.items.push_back(std::move(item));

@@ -62,10 +62,11 @@ public:
     // The tables' shape (arrays of objects; ids strings, unique per table) or throws
     // CatalogueFaultError InvalidStructure; then each row against its table's columns,
     // value kinds and the rules of the forms: names (NameMissing, NameTooLong), prices
-    // (AmountOutOfRange), factors (QuantityOutOfRange), a scale unit's PLU code
+    // (AmountOutOfRange), factors (FactorOutOfRange), a scale unit's PLU code
     // (PluCodeOutOfRange) and scale unit (ScaleUnitInvalid); an item none of whose sale
-    // units passes (nor any separate one) is ItemWithoutSaleUnit. A row that fails is
-    // left out with its reason. Consumes the document's tables.
+    // units passes (nor any separate one) is ItemWithoutSaleUnit, and one whose base unit
+    // (its "unit") fails leaves with that unit's reason. A row that fails is left out with
+    // its reason. Consumes the document's tables.
     static CheckedCatalogue check(Json& document, const CatalogueColumns& columns);
 };
 

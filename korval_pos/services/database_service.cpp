@@ -1,6 +1,7 @@
 #include "korval_pos/services/database_service.h"
 
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
@@ -58,6 +59,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -72,13 +74,23 @@ std::unique_ptr<DatabaseService> g_instance;
 
 const QString kDatabaseFileName = QStringLiteral("tolva.db");
 
+// One whole database into another through SQLite's backup API; SQLITE_OK or the error.
+int databaseServiceCopy(sqlite3* from, sqlite3* to)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) return sqlite3_errcode(to);
+    int rc = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finish : rc;
+}
+
 // A copy of the whole database through SQLite's backup API, beside the file and named
-// with the date and time: "tolva-backup-20250312-142501.db".
-QString backupBeside(SqliteDatabase& db)
+// with the date and time: "tolva-backup-20250312-142501.db" (kind "backup").
+QString backupBeside(SqliteDatabase& db, const QString& kind = QStringLiteral("backup"))
 {
     const QFileInfo source(db.path());
     const QString stamp = DateTime::now().toQDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = source.completeBaseName() + QStringLiteral("-backup-") + stamp;
+    const QString base = source.completeBaseName() + QLatin1Char('-') + kind + QLatin1Char('-') + stamp;
     QString target = source.dir().filePath(base + QStringLiteral(".db"));
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = source.dir().filePath(base + QStringLiteral("-%1.db").arg(n));
@@ -88,16 +100,7 @@ QString backupBeside(SqliteDatabase& db)
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string error;
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
-        if (backup) {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finish = sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE) rc = finish;
-        } else {
-            rc = sqlite3_errcode(copy);
-        }
-    }
+    if (rc == SQLITE_OK) rc = databaseServiceCopy(db.handle(), copy);
     if (rc != SQLITE_OK) error = copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc);
     sqlite3_close(copy);
     if (rc != SQLITE_OK) {
@@ -107,12 +110,140 @@ QString backupBeside(SqliteDatabase& db)
     return target;
 }
 
+// The newest backup beside the file ("<name>-backup-*.db", newest name first) that a
+// whole check finds sound; empty when none.
+QString newestSoundBackup(const QString& path)
+{
+    const QFileInfo file(path);
+    const QStringList names = file.dir().entryList({file.completeBaseName() + QStringLiteral("-backup-*.db")}, QDir::Files,
+                                                   QDir::Name | QDir::Reversed);
+    for (const QString& name : names) {
+        const QString candidate = file.dir().filePath(name);
+        try {
+            if (SqliteDatabase::openReadOnly(candidate)->quickCheck() == QLatin1String("ok")) return candidate;
+        } catch (const std::exception&) {
+            // not a database: the next one
+        }
+    }
+    return {};
+}
+
+// The backup's pages in place of those of `target`, on a connection of its own.
+Outcome<QString> restoreInto(sqlite3* target, const QString& backup)
+{
+    sqlite3* source = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(backup).constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) rc = databaseServiceCopy(source, target);
+    const QString error = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close(source);
+    if (rc != SQLITE_OK) return Refusal{RefusalCode::SaveFailed, {QStringLiteral("restore failed: ") + error}};
+    return backup;
+}
+
 }  // namespace
+
+ShopFileLostHistory::ShopFileLostHistory(QString path, FileHealth::Problem problem, QString detail)
+    : std::runtime_error("the shop file lost what it held when it was last closed: " + detail.toStdString()),
+      m_path(std::move(path)), m_problem(problem), m_detail(std::move(detail))
+{
+}
+
+FileHealth::Problem DatabaseService::fileProblem() const
+{
+    return m_health ? m_health->problem() : FileHealth::Problem::None;
+}
+
+QString DatabaseService::fileProblemDetail() const { return m_health ? m_health->problemDetail() : QString(); }
+
+Outcome<QString> DatabaseService::answerFileProblem(const User& actor, FileHealth::Choice choice)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
+    try {
+        switch (choice) {
+        case FileHealth::Choice::Export:
+            return backupBeside(database(), QStringLiteral("copy"));
+        case FileHealth::Choice::RestoreBackup: {
+            const QString backup = newestSoundBackup(database().path());
+            if (backup.isEmpty()) return Refusal{RefusalCode::RecordMissing};
+            backupBeside(database(), QStringLiteral("copy"));  // the file as it was, kept
+            Outcome<QString> restored = restoreInto(database().handle(), backup);
+            if (!restored) return restored;
+            logLine(QStringLiteral("[database] restored from ") + backup + QStringLiteral(" by ") + actor.name);
+            if (m_health) m_health->answered();
+            return restored;
+        }
+        case FileHealth::Choice::CarryOn:
+            logLine(QStringLiteral("[database] carried on with the file as it is: ") + fileProblemDetail() +
+                    QStringLiteral(" (") + actor.name + QLatin1Char(')'));
+            if (m_health) m_health->answered();
+            return QString();
+        }
+    } catch (const std::exception& e) {
+        return Refusal{RefusalCode::SaveFailed, {QString::fromUtf8(e.what())}};
+    }
+    return QString();
+}
+
+Outcome<QString> DatabaseService::answerBeforeOpening(const QString& path, FileHealth::Choice choice)
+{
+    try {
+        switch (choice) {
+        case FileHealth::Choice::Export:
+            return backupBeside(*SqliteDatabase::openReadOnly(path), QStringLiteral("copy"));
+        case FileHealth::Choice::RestoreBackup: {
+            const QString backup = newestSoundBackup(path);
+            if (backup.isEmpty()) return Refusal{RefusalCode::RecordMissing};
+            if (QFileInfo(path).size() > 0) backupBeside(*SqliteDatabase::openReadOnly(path), QStringLiteral("copy"));
+            sqlite3* target = nullptr;
+            int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            Outcome<QString> restored = rc == SQLITE_OK ? restoreInto(target, backup)
+                                                         : Outcome<QString>(Refusal{RefusalCode::SaveFailed,
+                                                                                    {QString::fromUtf8(sqlite3_errstr(rc))}});
+            sqlite3_close(target);
+            if (!restored) return restored;
+            logLine(QStringLiteral("[database] ") + path + QStringLiteral(" restored from ") + backup);
+            FileHealth(path, QDateTime::currentDateTimeUtc()).answered();
+            return restored;
+        }
+        case FileHealth::Choice::CarryOn: {
+            FileHealth health(path, QDateTime::currentDateTimeUtc());
+            logLine(QStringLiteral("[database] carried on with ") + path + QStringLiteral(" as it is: ") +
+                    health.problemDetail());
+            health.answered();
+            return QString();
+        }
+        }
+    } catch (const std::exception& e) {
+        return Refusal{RefusalCode::SaveFailed, {QString::fromUtf8(e.what())}};
+    }
+    return QString();
+}
 
 DatabaseService::DatabaseService() = default;
 
 DatabaseService::~DatabaseService()
 {
+    // What the file holds as it closes: a later start finds an older copy by it.
+    if (m_health && deviceHelper) {
+        try {
+            if (const std::optional<Device> device = deviceHelper->getDevice()) {
+                QJsonObject counters;
+                const std::pair<const char*, QString> fields[] = {{"sell", device->currentSell},
+                                                                  {"buy", device->currentBuy},
+                                                                  {"bond", device->currentBond},
+                                                                  {"journal", device->currentJournalEntry}};
+                for (const auto& [key, value] : fields) {
+                    bool ok = false;
+                    const qint64 n = value.toLongLong(&ok);
+                    if (ok) counters.insert(QString::fromLatin1(key), n);
+                }
+                m_health->noteCounters(counters);
+            }
+        } catch (const std::exception&) {
+            // Without them only the size and time are compared.
+        }
+    }
     // What works through the data-access objects goes before them.
     m_integrityCheck.reset();
     alertCenter.reset();
@@ -150,8 +281,13 @@ SqliteDatabase& DatabaseService::database() const
 void DatabaseService::openDatabase(const QString& path)
 {
     // Before anything could write to it (setting the journal mode does).
-    SchemaMigrator::refuseNewer(SqliteDatabase::userVersionOf(path));
     auto health = std::make_unique<FileHealth>(path, QDateTime::currentDateTimeUtc());
+    if (health->problem() == FileHealth::Problem::Emptied || health->problem() == FileHealth::Problem::Older) {
+        logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is not the file last closed: ") +
+                health->problemDetail());
+        throw ShopFileLostHistory(path, health->problem(), health->problemDetail());
+    }
+    SchemaMigrator::refuseNewer(SqliteDatabase::userVersionOf(path));
     openReport.fullCheckDue = health->checkDue();
     auto db = SqliteDatabase::open(path);
     openReport.readOnly = db->isReadOnly();
@@ -178,8 +314,11 @@ void DatabaseService::checkIntegrity(std::function<void()> done)
         openReport.integrity = report;
         openReport.integrityChecked = true;
         if (report == QLatin1String("ok") && m_health) m_health->checked(QDateTime::currentDateTimeUtc());
-        if (report != QLatin1String("ok"))
+        if (report != QLatin1String("ok")) {
             logLine(QStringLiteral("[database] ") + database().path() + QStringLiteral("; quick_check: ") + report);
+            // Kept, so that every start checks again and says it until it is answered.
+            if (m_health) m_health->failed(report);
+        }
         // Looked at again here, counts and all, and built again when still wrong.
         for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes()) {
             if (!untrusted.contains(index.prefix)) continue;

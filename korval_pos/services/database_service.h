@@ -5,7 +5,9 @@
 // The shell's state (device record, signed-in user, shift, logo) lives in AppProvider.
 // Include it where these objects are built; the data-access objects and sync never
 // reach it.
+#include "korval_pos/services/integrity_check.h"
 #include "korval_pos/services/listeners/database_listener.h"
+#include "korval_shared/utils/outcome.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/pos_printer.h"
 #include "korval_shared/models/session.h"
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace korval {
@@ -60,6 +63,22 @@ class UnitHelper;
 class UserHelper;
 class WorkOrderHelper;
 
+// The shop file lost what it held when it was last closed (FileHealth: emptied, or an
+// older copy in its place): it is not opened, nothing is written to it, until the user
+// has answered (DatabaseService::answerBeforeOpening).
+class ShopFileLostHistory : public std::runtime_error {
+public:
+    ShopFileLostHistory(QString path, FileHealth::Problem problem, QString detail);
+    QString path() const { return m_path; }
+    FileHealth::Problem problem() const { return m_problem; }
+    QString detail() const { return m_detail; }
+
+private:
+    QString m_path;
+    FileHealth::Problem m_problem;
+    QString m_detail;
+};
+
 class DatabaseService {
     // Its record is written last, once the file is closed and has its final time.
     std::unique_ptr<FileHealth> m_health;
@@ -100,6 +119,21 @@ public:
         bool healthy() const { return !readOnly && integrity == QLatin1String("ok"); }
     };
     OpenReport openReport;
+    // A problem of the file nobody with the settings right has answered (a damaged file,
+    // known from an earlier check or from this start's), with its detail; None once
+    // answered or once a check finds the file whole.
+    FileHealth::Problem fileProblem() const;
+    QString fileProblemDetail() const;
+    // The answer, for an acting user holding "settingsManage" (else MissingRole, nothing
+    // done): Export writes a copy beside the file and gives its path, the problem still
+    // standing; RestoreBackup puts the newest sound backup beside the file in its place
+    // (the file as it was is copied beside first) and gives the backup's path, after which
+    // the application must start again; CarryOn keeps the file as it is. RecordMissing
+    // when no sound backup is beside the file; SaveFailed (the detail) when a copy fails.
+    Outcome<QString> answerFileProblem(const User& actor, FileHealth::Choice choice);
+    // The same answers for a file that is not open (ShopFileLostHistory). No user can be
+    // asked: the users are in the file.
+    static Outcome<QString> answerBeforeOpening(const QString& path, FileHealth::Choice choice);
     // Checks the whole file beside the application (IntegrityCheck: its own read-only
     // connection, its own thread, once the event loop turns), then fills
     // openReport.integrity, logs a damaged file, builds again a large search index whose

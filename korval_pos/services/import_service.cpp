@@ -220,16 +220,21 @@ private:
         return std::nullopt;
     }
 
+    // The log's words for a barcode or PLU code taken.
+    static QString takenWhy(const Refusal& refused)
+    {
+        return refused.code == RefusalCode::SerialNumberTaken
+                   ? QStringLiteral("the barcode ") + refused.args.value(0) + QStringLiteral(" is used by another item")
+                   : QStringLiteral("the PLU code ") + refused.args.value(0) + QStringLiteral(" is used by ") +
+                         refused.args.value(1);
+    }
+
     // Leaves the sale unit out, with its reason, when it may not be stored.
     bool refusedSaleUnit(const Json& unit, const QString& ownId, Record record, const QString& name, const QString& label)
     {
         const std::optional<Refusal> refused = saleUnitRefusal(unit, ownId);
         if (!refused) return false;
-        const QString why = refused->code == RefusalCode::SerialNumberTaken
-                                ? QStringLiteral("the barcode ") + refused->args.value(0) + QStringLiteral(" is used by another item")
-                                : QStringLiteral("the PLU code ") + refused->args.value(0) + QStringLiteral(" is used by ") +
-                                      refused->args.value(1);
-        leaveOut(record, name, *refused, label + QStringLiteral(": ") + why);
+        leaveOut(record, name, *refused, label + QStringLiteral(": ") + takenWhy(*refused));
         return true;
     }
 
@@ -246,6 +251,47 @@ private:
             refusedSaleUnit(units[i], ownIds[i], Record::SaleUnit, name, QStringLiteral("ItemUnit in ") + name);
         leaveOut(Record::Item, name, Refusal{RefusalCode::ItemWithoutSaleUnit},
                  QStringLiteral("Item ") + name + QStringLiteral(": no sale unit could be stored"));
+        return false;
+    }
+
+    // Why the unit the item counts its stock in ("unit") would be left out, given the
+    // units of the item written before it (a barcode or PLU code one of them takes);
+    // none when it would be stored, or the item names none of these units. The item
+    // then leaves whole, listed with that reason: stored without it, it would be a good
+    // with no base unit.
+    bool baseUnitRefused(const Json& row, const Json& units, const std::vector<QString>& ownIds)
+    {
+        const QString base = importServiceText(row, "unit");
+        if (base.isEmpty()) return false;
+        QSet<QString> serials;
+        QSet<int> plus;
+        const auto pluOf = [](const Json& unit) -> std::optional<int> {
+            const Json flag = unit.value("isScaleItem", Json());
+            const bool scale = (flag.is_boolean() && flag.get<bool>()) || (flag.is_number() && flag.get<double>() != 0);
+            if (!scale) return std::nullopt;
+            return PluCodes::number(PluCodes::typed(importServiceText(unit, "pluCode")));
+        };
+        const QString name = importServiceLabel(row, "name");
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const QString serial = importServiceText(units[i], "serialNo").trimmed();
+            const std::optional<int> plu = pluOf(units[i]);
+            std::optional<Refusal> refused = saleUnitRefusal(units[i], ownIds[i]);
+            if (!refused && !serial.isEmpty() && serials.contains(serial))
+                refused = Refusal{RefusalCode::SerialNumberTaken, {serial}};
+            if (!refused && plu && plus.contains(*plu))
+                refused = Refusal{RefusalCode::PluCodeTaken, {PluCodes::text(*plu), name}};
+            if (importServiceText(units[i], "id") == base) {
+                if (!refused) return false;
+                const QString why = takenWhy(*refused);
+                leaveOut(Record::SaleUnit, name, *refused, QStringLiteral("ItemUnit in ") + name + QStringLiteral(": ") + why);
+                leaveOut(Record::Item, name, *refused,
+                         QStringLiteral("Item ") + name + QStringLiteral(": its base unit was left out: ") + why);
+                return true;
+            }
+            if (refused) continue;
+            if (!serial.isEmpty()) serials.insert(serial);
+            if (plu) plus.insert(*plu);
+        }
         return false;
     }
 
@@ -330,7 +376,7 @@ private:
 
         std::vector<QString> ownIds;
         for (std::size_t i = 0; i < units.size(); ++i) ownIds.push_back(BsonId::generate());
-        if (!sellable(row, units, ownIds)) return;
+        if (!sellable(row, units, ownIds) || baseUnitRefused(row, units, ownIds)) return;
         m_itemIds.insert(fileId, id);
         // The sale units go first: the item's search row is then made once with all its
         // barcodes, rather than remade for each unit. One that an earlier one of this
@@ -386,7 +432,7 @@ private:
         std::vector<QString> ownIds;
         for (const Json& unit : units) ownIds.push_back(unitIds.value(importServiceText(unit, "id")));
         // The stored item stays as it is when nothing of the file's could sell it.
-        if (!sellable(row, units, ownIds)) return;
+        if (!sellable(row, units, ownIds) || baseUnitRefused(row, units, ownIds)) return;
         m_itemIds.insert(importServiceText(row, "id"), existingId);
 
         for (const char* kept : {"id", "units", "qty", "isProductionItem"}) row.erase(kept);

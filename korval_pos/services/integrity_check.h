@@ -1,10 +1,11 @@
 #pragma once
 // PRAGMA quick_check of a database file over a read-only connection of its own, on a
-// thread of its own: it reads every page, which for a shop of a million sales takes
+// thread of its own at the lowest priority (the till's threads come first): it reads every page, which for a shop of a million sales takes
 // seconds, so it runs once the window shows instead of before it. The row counts of the
 // large search indexes, left out at opening, are checked there too. The answer comes
 // back on the thread that started the check, through that thread's event loop.
 #include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,25 @@ class SqliteDatabase;
 // says it is open), and when the file was changed or replaced outside the application
 // (its time is not the one recorded). A record that cannot be read or written makes
 // every start check.
+//
+// The record also keeps what the file held when it was last closed (its size, its time
+// and the shop's document counters) and the last check's problems until a check finds
+// the file whole: a damaged file is checked at every start, and said until somebody
+// answers it; a file that lost what it held since (emptied, or an older copy put in its
+// place) is found before anything is written to it.
 class FileHealth {
 public:
+    // What is wrong with the file, for the user to answer.
+    enum class Problem {
+        None,
+        Damaged,  // a check found problems (detail: its report), not answered yet
+        Emptied,  // closed with data, now empty or gone
+        Older,    // its counters or its time are behind those it was closed with
+    };
+    // What the user chose: a copy of the file beside it, the newest sound backup beside
+    // it in its place (the file as it is kept beside), or the file as it is.
+    enum class Choice { Export, RestoreBackup, CarryOn };
+
     // Read before the file is opened.
     FileHealth(QString databasePath, const QDateTime& now);
     ~FileHealth();  // closed(), once the file has been closed, when opened() was said
@@ -34,11 +52,24 @@ public:
     FileHealth& operator=(const FileHealth&) = delete;
 
     bool checkDue() const { return m_due; }
+    Problem problem() const { return m_problem; }
+    QString problemDetail() const { return m_detail; }
     // The file is open for writing: a stop before it is closed leaves the record saying so.
     void opened();
     // A whole check answered "ok".
     void checked(const QDateTime& now);
+    // A whole check found problems: kept, and said, until a check finds none. A report
+    // other than the one answered is said again.
+    void failed(const QString& report);
+    // The counters of the shop's documents as the file holds them now, kept when it closes.
+    void noteCounters(const QJsonObject& counters) { m_counters = counters; }
+    // The user's answer to problem(): for a file that lost its history, the file as it
+    // is becomes the one the record knows. Choice::Export leaves the problem standing.
+    void answered();
 
+    // The counters a file holds: the device row's four document counters, read on a
+    // read-only connection of its own; empty when none can be read.
+    static QJsonObject countersOf(const QString& databasePath);
     static QString recordPath(const QString& databasePath) { return databasePath + QStringLiteral("-health"); }
 
 private:
@@ -48,6 +79,15 @@ private:
     QDateTime m_checkedAt;  // UTC; invalid when none is known
     bool m_due = true;
     bool m_open = false;
+    Problem m_problem = Problem::None;
+    QString m_detail;
+    QString m_damage;          // the last check's problems; empty once one found none
+    QString m_damageAnswered;  // the report somebody answered
+    // What the file held at its last clean close: size in bytes, time, counters.
+    qint64 m_closedSize = -1;
+    QString m_closedStamp;
+    QJsonObject m_closedCounters;
+    QJsonObject m_counters;  // noted while open, kept at close
 };
 
 class IntegrityCheck {

@@ -220,6 +220,9 @@ enum class RefusalCode {
     ImportValueUnfit,
     // a separate sale unit whose item is not imported
     ImportItemMissing,
+    // a unit's factor below the smallest step the item form takes (0.001) or above
+    // 1,000,000; args as the value rules'
+    FactorOutOfRange,
 };
 
 struct Refusal {

@@ -69,10 +69,10 @@ QString FeeForm::valueProblem() const
     return percent.isEmpty() ? problem(m_amount, s.feeAmountLabel(), false) : percent;
 }
 
-FeeForm::FeeForm(FeeDefinitionHelper& fees, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
+FeeForm::FeeForm(FeeDefinitionHelper& fees, User actor, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
                  QWidget* parent)
     : FormFrame(QStringLiteral("feeForm"), {.icon = fee ? QStringLiteral("✎") : QStringLiteral("%")}, parent),
-      m_fees(fees), m_fee(std::move(fee)), m_accounts(std::move(accounts))
+      m_fees(fees), m_actor(std::move(actor)), m_fee(std::move(fee)), m_accounts(std::move(accounts))
 {
     setMinimumWidth(560);
     setMaximumWidth(640);
@@ -233,7 +233,7 @@ void FeeForm::save()
     try {
         const FeeDefinition fee = build();
         const Outcome<FeeDefinition> saved =
-            fee.id ? m_fees.updateFee(fee) : m_fees.createFee(fee);
+            m_fees.saveFee(m_actor, fee);
         if (saved) stored = *saved;
         else refused = saved.refusal();
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/fee_definition.h"
+#include "korval_shared/models/user.h"
 
 #include <optional>
 #include <vector>
@@ -27,7 +28,8 @@ class FeeForm : public FormFrame {
 public:
     enum Switch { Taxable, Refundable, ActsAsDiscount, AutoApply, Active, SwitchCount };
 
-    FeeForm(FeeDefinitionHelper& fees, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
+    // Saves as `actor`, whose right the store checks.
+    FeeForm(FeeDefinitionHelper& fees, User actor, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
             QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
@@ -53,6 +55,7 @@ private:
     FeeDefinition build() const;
 
     FeeDefinitionHelper& m_fees;
+    User m_actor;
     std::optional<FeeDefinition> m_fee;
     std::vector<Account> m_accounts;
     QLabel* m_nameLabel;

@@ -200,7 +200,7 @@ void FeesSettings::openForm(std::optional<FeeDefinition> fee)
         logLine(QStringLiteral("[fees] Failed to read the accounts: ") + QString::fromUtf8(e.what()));
     }
     QPointer<FeesSettings> self(this);
-    m_modals.open(new FeeForm(m_store, std::move(fee), std::move(accounts)), [self](const QVariant& result) {
+    m_modals.open(new FeeForm(m_store, m_app.user().value_or(User{}), std::move(fee), std::move(accounts)), [self](const QVariant& result) {
         if (self && result.isValid()) self->afterChange();
     });
 }
@@ -210,7 +210,8 @@ void FeesSettings::confirmDelete(const FeeDefinition& fee)
     QPointer<FeesSettings> self(this);
     FeeDefinitionHelper& fees = m_store;
     const QString id = idText(fee.id);
-    m_modals.open(new DeleteAlert(fee.displayName(), [&fees, id] { return Outcome<int>(fees.deleteFee(id)); }),
+    const User actor = m_app.user().value_or(User{});
+    m_modals.open(new DeleteAlert(fee.displayName(), [&fees, actor, id] { return fees.deleteFee(actor, id); }),
                   [self](const QVariant& result) {
                       if (self && result.toBool()) self->afterChange();
                   });

@@ -101,7 +101,7 @@ WriteProblems itemSave(const ItemSave& request)
         .percent("taxPercent", request.item.taxPerc)
         .amount("price", request.item.price);
     for (const ItemUnit& unit : request.units)
-        rules.quantity("conversionFactor", unit.qty, unit.name)
+        rules.factor("conversionFactor", unit.qty, unit.name)
             .amount("price", unit.price, unit.name)
             .amount("minSellPrice", unit.minSellPrice, unit.name)
             .amount("purchasePrice", unit.purchasePrice, unit.name);

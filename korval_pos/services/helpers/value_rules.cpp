@@ -73,6 +73,14 @@ ValueRules& ValueRules::quantity(const char* field, double value, const QString&
     return *this;
 }
 
+ValueRules& ValueRules::factor(const char* field, double value, const QString& line)
+{
+    if (!within(value, kMinFactor, kMaxQuantity))
+        refuse(RefusalCode::FactorOutOfRange, field, valueText(value), line,
+               QStringLiteral("from 0.001 to 1,000,000: ") + valueText(value));
+    return *this;
+}
+
 ValueRules& ValueRules::stock(const char* field, double value)
 {
     if (!within(value, -kMaxQuantity, kMaxQuantity))

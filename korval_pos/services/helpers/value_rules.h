@@ -7,7 +7,9 @@
 //   amount    money: finite, from 0 to 999,999,999.99
 //   cents     money moved by a voucher: an amount of at least 0.01 in whole cents
 //   balance   a running balance: finite, at most 999,999,999.99 either way
-//   quantity  a quantity or a unit's factor: finite, above 0, at most 1,000,000
+//   quantity  a quantity: finite, above 0, at most 1,000,000
+//   factor    a unit's factor as the item form takes it: from 0.001 (its smallest
+//             step) to 1,000,000
 //   stock     a stock figure: finite, at most 1,000,000 either way
 //   percent   finite, from 0 to 100
 //   counter   a whole number from 0 to 999,999,999 (nine digits, as documents number)
@@ -27,6 +29,7 @@ class ValueRules {
 public:
     static constexpr double kMaxAmount = 999'999'999.99;
     static constexpr double kMaxQuantity = 1'000'000;
+    static constexpr double kMinFactor = 0.001;
     static constexpr double kMaxPercent = 100;
     static constexpr long long kMaxCounter = 999'999'999;
     static constexpr int kMaxNameLength = 200;
@@ -38,6 +41,7 @@ public:
     ValueRules& cents(const char* field, double value);
     ValueRules& balance(const char* field, double value);
     ValueRules& quantity(const char* field, double value, const QString& line = {});
+    ValueRules& factor(const char* field, double value, const QString& line = {});
     ValueRules& stock(const char* field, double value);
     ValueRules& percent(const char* field, double value, const QString& line = {});
     ValueRules& percent(const char* field, const std::optional<double>& value, const QString& line = {});

@@ -3,6 +3,7 @@
 // the tab, a table's order gone in the sale's own commit, "Print Only" storing nothing,
 // a printing failure after the commit, and the receipt of each kind read back.
 #include "sell_shop_fixture.h"
+#include "test_fixtures/shop_owner.h"
 
 #include "../../korval_shared/documents/printed_amounts.h"
 #include "korval_pos/l10n/printing_text.h"
@@ -321,7 +322,7 @@ TEST_F(CheckoutTest, AFeeOnEveryInvoiceIsLeftOutOnlyByTheSaleEditors)
     // A charge no longer active binds no one.
     FeeDefinition retired = charge;
     retired.isActive = false;
-    ASSERT_TRUE(service().feeDefinitionHelper->updateFee(retired));
+    ASSERT_TRUE(service().feeDefinitionHelper->saveFee(shopOwner(), retired));
     EXPECT_FALSE(sales().feesNeedEditRight(without.fees));
 }
 

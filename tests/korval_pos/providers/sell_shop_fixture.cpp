@@ -105,7 +105,7 @@ SellItem SellShopFixture::line(const QString& unitId, double qty, double ownDisc
 FeeDefinition SellShopFixture::addFee(FeeDefinition fee)
 {
     if (!fee.id) fee.id = QStringLiteral("fee-") + QString::number(qHash(fee.name));
-    return *service().feeDefinitionHelper->createFee(fee);
+    return *service().feeDefinitionHelper->saveFee(shopOwner(), fee);
 }
 
 double SellShopFixture::stockOf(const QString& itemId)

@@ -123,7 +123,7 @@ TEST_F(DialogClicksTest, AClickInsideADialogKeepsItAndWhatWasTyped)
          firstField, saveEmpty},
         {"fee form",
          [this] {
-             auto* d = new FeeForm(*service().feeDefinitionHelper, std::nullopt, {});
+             auto* d = new FeeForm(*service().feeDefinitionHelper, User{}, std::nullopt, {});
              modals().open(d);
              return d;
          },

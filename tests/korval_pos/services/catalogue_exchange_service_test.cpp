@@ -802,6 +802,129 @@ TEST_F(CatalogueExchangeTest, EveryRowTheFormsRefuseIsLeftOutAndListedBesideTheG
     EXPECT_EQ(shopAfter, shopBefore);
 }
 
+// A good of a Piece (factor 1, the unit it counts its stock in) and a Pack of 6, with one
+// bad value on the Piece: the good is left out whole and listed with the Piece's reason,
+// and no table changes for it; another good of the same file that took the code first
+// is stored. A bad Pack leaves the good with its Piece.
+TEST_F(CatalogueExchangeTest, AGoodWhoseBaseUnitIsRefusedIsLeftOutWholeWithItsReason)
+{
+    seedShop();
+    const Json exported = Json::parse(readAll(exportTo()).toStdString());
+    const Json teaRow = [&] {
+        for (const Json& i : exported["tables"]["items"])
+            if (i["id"] == "it-tea") return i;
+        return Json();
+    }();
+    int next = 0;
+    const auto good = [&](const QString& name, const std::function<void(Json&)>& onPiece,
+                          const std::function<void(Json&)>& onPack = [](Json&) {}) {
+        ++next;
+        Json item = teaRow;
+        item["id"] = ss(QStringLiteral("g-%1").arg(next));
+        item["name"] = ss(name);
+        item["nameEn"] = nullptr;
+        Json piece = teaRow["units"][0];
+        piece["id"] = ss(QStringLiteral("g-%1-piece").arg(next));
+        piece["serialNo"] = ss(QStringLiteral("62990000%1").arg(next * 10 + 1, 5, 10, QLatin1Char('0')));
+        piece["qty"] = 1;
+        Json pack = teaRow["units"][1];
+        pack["id"] = ss(QStringLiteral("g-%1-pack").arg(next));
+        pack["serialNo"] = ss(QStringLiteral("62990000%1").arg(next * 10 + 6, 5, 10, QLatin1Char('0')));
+        pack["qty"] = 6;
+        onPiece(piece);
+        onPack(pack);
+        item["units"] = Json::array({piece, pack});
+        item["unit"] = piece["id"];
+        return item;
+    };
+    const auto scale = [](Json plu, const char* unitName = "kg") {
+        return [=](Json& u) {
+            u["isScaleItem"] = 1;
+            u["pluCode"] = plu;
+            u["scaleUnit"] = unitName;
+        };
+    };
+    const auto set = [](const char* key, Json value) { return [=](Json& u) { u[key] = value; }; };
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> first;  // a good before it in the same file; none without
+        std::function<void(Json&)> piece;
+        RefusalCode reason;
+    };
+    const Case cases[] = {
+        {"price -3", {}, set("price", -3.0), RefusalCode::AmountOutOfRange},
+        {"price NaN", {}, set("price", "NaN"), RefusalCode::ImportValueUnfit},
+        {"price 1e308", {}, set("price", 1e308), RefusalCode::AmountOutOfRange},
+        {"purchase price -5", {}, set("purchasePrice", -5.0), RefusalCode::AmountOutOfRange},
+        {"minimum price 1e308", {}, set("minSellPrice", 1e308), RefusalCode::AmountOutOfRange},
+        {"factor 0", {}, set("qty", 0), RefusalCode::FactorOutOfRange},
+        {"a PLU twice in the file", scale("00031"), scale("00031"), RefusalCode::PluCodeTaken},
+        {"a PLU the shop holds", {}, scale("00017"), RefusalCode::PluCodeTaken},
+        {"00001 written as 1", scale("00001"), scale("1"), RefusalCode::PluCodeTaken},
+        {"a barcode twice in the file", set("serialNo", "6299111111111"), set("serialNo", "6299111111111"),
+         RefusalCode::SerialNumberTaken},
+        {"the shop's barcode", {}, set("serialNo", "6281000000011"), RefusalCode::SerialNumberTaken},
+        {"scale unit ton", {}, scale("00032", "ton"), RefusalCode::ScaleUnitInvalid},
+        {"PLU ABCDE", {}, scale("ABCDE"), RefusalCode::PluCodeOutOfRange},
+        {"PLU 123456", {}, scale("123456"), RefusalCode::PluCodeOutOfRange},
+        {"PLU as a number", {}, scale(123456), RefusalCode::ImportValueUnfit},
+        {"a name that is a number", {}, set("name", 7), RefusalCode::ImportValueUnfit},
+    };
+    using R = ImportProblem::Record;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json doc = exported;
+        const QString name = QStringLiteral("سلعة %1").arg(next + 1);
+        doc["tables"]["items"].push_back(good(name, c.piece));
+        if (c.first) {
+            Json& items = doc["tables"]["items"];
+            items.insert(items.end() - 1, good(QStringLiteral("أولى %1").arg(next), c.first));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("base-%1.tpos").arg(next));
+        writeAll(path, rechecksummed(doc));
+        const std::map<QString, TableDigest> before = digestTables(db());
+        const long long itemsBefore = countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items"));
+
+        const auto run = importFile(path, ConflictResolution::Skip);
+        ASSERT_TRUE(run.has_value() && run->result.succeeded);
+        bool listed = false;
+        for (const ImportProblem& p : run->result.problems)
+            listed = listed || (p.record == R::Item && p.name == name && p.reason.code == c.reason);
+        EXPECT_TRUE(listed) << run->result.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = '%1'").arg(name)), 0);
+        if (c.first) {
+            EXPECT_EQ(run->result.itemsImported, 1);
+            EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items")), itemsBefore + 1);
+        } else {
+            EXPECT_EQ(run->result.itemsImported, 0);
+            EXPECT_EQ(digestTables(db()), before);
+        }
+        EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items i WHERE NOT EXISTS "
+                                               "(SELECT 1 FROM item_units u WHERE u.id = i.unit AND u.item = i.id)")),
+                  0);
+    }
+
+    // A Pack of a factor finer than the item form's step is left out alone: the good keeps
+    // its Piece.
+    for (const double factor : {1e-300, 0.0009}) {
+        SCOPED_TRACE(factor);
+        Json doc = exported;
+        const QString name = QStringLiteral("سلعة %1").arg(next + 1);
+        doc["tables"]["items"].push_back(good(name, [](Json&) {}, set("qty", factor)));
+        const QString path = m_dir.filePath(QStringLiteral("factor-%1.tpos").arg(next));
+        writeAll(path, rechecksummed(doc));
+        const auto run = importFile(path, ConflictResolution::Skip);
+        ASSERT_TRUE(run.has_value() && run->result.succeeded);
+        EXPECT_EQ(run->result.itemsImported, 1);
+        ASSERT_EQ(run->result.problems.size(), 1u);
+        EXPECT_EQ(run->result.problems.front().reason.code, RefusalCode::FactorOutOfRange);
+        EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM item_units u JOIN items i ON i.id = u.item "
+                                               "WHERE i.name = '%1' AND u.qty = 1 AND i.unit = u.id").arg(name)),
+                  1);
+        EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM item_units WHERE qty < 0.001")), 0);
+    }
+}
+
 // Seeded mutations of a valid file, raw (stopped by the checksum) and re-checksummed (to
 // reach the row checks). Each import is refused writing nothing, or adds exactly the rows
 // it counts, leaving every row that was there as it was, with no reference to a row that

@@ -15,6 +15,7 @@
 #include "korval_shared/models/stock_movement.h"
 #include "korval_shared/models/unit.h"
 #include "korval_shared/utils/log.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <functional>
 
@@ -185,14 +186,14 @@ TEST_F(ListenerWiringTest, ASavedDeviceBecomesTheCurrentOneOnlyWhenItCommits)
     changed.shopName = QStringLiteral("New name");
     {
         SqliteDatabase::Transaction tx(db());
-        ASSERT_TRUE(service().deviceHelper->updateDevice(changed));
+        ASSERT_TRUE(service().deviceHelper->updateDevice(shopOwner(), changed));
         EXPECT_EQ(app.device()->shopName, QStringLiteral("متجر"));
         // rolled back
     }
     EXPECT_EQ(app.device()->shopName, QStringLiteral("متجر"));
     EXPECT_EQ(service().deviceHelper->getDevice()->shopName, QStringLiteral("متجر"));
 
-    const Outcome<Device> saved = service().deviceHelper->updateDevice(changed);
+    const Outcome<Device> saved = service().deviceHelper->updateDevice(shopOwner(), changed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(app.device(), *saved);
     EXPECT_EQ(saved->syncStatus, 0);

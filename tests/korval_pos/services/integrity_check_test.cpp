@@ -8,7 +8,11 @@
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/table_definitions.h"
 
+#include "korval_shared/utils/log.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -38,6 +42,32 @@ protected:
     {
         return QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, timeoutMs);
     }
+    // The file's bytes, while no service holds it.
+    QByteArray fileBytes()
+    {
+        QFile f(dbPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void putBytes(const QByteArray& bytes)
+    {
+        QFile f(dbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // A copy beside the file, as the cloud's reset leaves one.
+    QString backupBeside(const char* stamp)
+    {
+        const QString to = QFileInfo(dbPath()).dir().filePath(QStringLiteral("tolva-backup-%1.db").arg(QLatin1String(stamp)));
+        EXPECT_TRUE(QFile::copy(dbPath(), to));
+        return to;
+    }
+    void setSellCounter(int n)
+    {
+        db().execute(QStringLiteral("UPDATE device SET currentSell = ?"), {jText(QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')))});
+    }
+    long long sales() { return db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales"))->at("n").get<long long>(); }
+    const User manager = actingUser(QStringLiteral("u-m"), QStringLiteral("Manager"), {QStringLiteral("settingsManage")});
+    const User cashier = actingUser(QStringLiteral("u-c"), QStringLiteral("Cashier"), {QStringLiteral("sell")});
 };
 
 TEST_F(IntegrityCheckTest, ALargeIndexThatLostRowsIsBuiltAgainWhenTheCheckAnswers)
@@ -161,6 +191,155 @@ TEST_F(IntegrityCheckTest, TheWholeCheckIsDueOnceADayAndAfterAnUncleanStop)
     writeRecord("{not json");
     openService();
     EXPECT_TRUE(service().openReport.fullCheckDue);
+}
+
+// One byte of a leaf page of an index spoilt: the check finds it, the record keeps it, and
+// every later start checks again and says it at once, until somebody with the settings
+// right answers; the answer does not make it whole, so the checks go on until one finds
+// it so (here after the newest sound backup was put in its place).
+TEST_F(IntegrityCheckTest, ADamagedFileIsCheckedAndSaidAtEveryStartUntilAnsweredAndFoundWhole)
+{
+    for (long long row = 1; row <= 3; ++row) addSale(row);
+    const auto root = db().queryOne(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'idx_bonds_user'"));
+    ASSERT_TRUE(root);
+    const long long page = root->at("rootpage").get<long long>();
+    const long long pageSize = db().queryOne(QStringLiteral("PRAGMA page_size"))->at("page_size").get<long long>();
+    m_service.reset();
+    backupBeside("20250101-080000");
+    QByteArray bytes = fileBytes();
+    const long long at = (page - 1) * pageSize;  // the page's kind: 0x0A, a leaf of an index
+    ASSERT_EQ(bytes.at(at), 0x0A);
+    bytes[at] = 0x03;
+    putBytes(bytes);
+
+    LogCapture log;
+    openService();
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::None);
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[database] ") + dbPath() + QStringLiteral("; quick_check: *** in database main ***")))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::Damaged);
+
+    // The second start, after a clean close: said before any check, and checked again.
+    openService();
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::Damaged);
+    EXPECT_TRUE(service().fileProblemDetail().startsWith(QStringLiteral("*** in database main ***")));
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
+
+    // Only the settings right answers; a copy leaves the question open.
+    EXPECT_EQ(service().answerFileProblem(cashier, FileHealth::Choice::CarryOn).refusals(),
+              (Refusals{{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}}));
+    const Outcome<QString> copy = service().answerFileProblem(manager, FileHealth::Choice::Export);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(QFileInfo(*copy).size() > 0);
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::Damaged);
+    ASSERT_TRUE(service().answerFileProblem(manager, FileHealth::Choice::CarryOn));
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::None);
+
+    // Answered, not said; still damaged, still checked.
+    openService();
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::None);
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
+    openService();
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+
+    // The newest sound backup (the damaged copy just written is not one) in its place.
+    const Outcome<QString> restored = service().answerFileProblem(manager, FileHealth::Choice::RestoreBackup);
+    ASSERT_TRUE(restored) << restored.refusals().front().args.join(u' ').toStdString();
+    EXPECT_TRUE(restored->endsWith(QStringLiteral("tolva-backup-20250101-080000.db")));
+    openService();
+    EXPECT_EQ(sales(), 3);
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    EXPECT_EQ(service().openReport.integrity, QStringLiteral("ok"));
+    openService();
+    EXPECT_FALSE(service().openReport.fullCheckDue);
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::None);
+}
+
+// A file closed with 119 sales comes back empty, or as an older copy of 61 sales (with a
+// new time or its own old one): it is not opened and nothing is written to it until
+// somebody answers; carrying on opens it as it is, a restore puts the newest sound
+// backup in its place.
+TEST_F(IntegrityCheckTest, AnEmptiedOrOlderFileIsNotOpenedNorWrittenUntilAnswered)
+{
+    struct Case {
+        const char* name;
+        FileHealth::Problem problem;
+        bool keepOldTime;
+        FileHealth::Choice answer;
+        long long salesAfter;
+    };
+    const Case cases[] = {
+        {"truncated to 0 bytes", FileHealth::Problem::Emptied, false, FileHealth::Choice::CarryOn, 0},
+        {"an older copy", FileHealth::Problem::Older, false, FileHealth::Choice::CarryOn, 61},
+        {"an older copy with its old time", FileHealth::Problem::Older, true, FileHealth::Choice::RestoreBackup, 119},
+        {"truncated, then restored", FileHealth::Problem::Emptied, false, FileHealth::Choice::RestoreBackup, 119},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_service.reset();
+        QDir dir = QFileInfo(dbPath()).dir();
+        for (const QString& name : dir.entryList({QStringLiteral("tolva*")}, QDir::Files)) dir.remove(name);
+        openService();
+        openServiceWithDevice();
+        for (long long row = 1; row <= 61; ++row) addSale(row);
+        setSellCounter(61);
+        m_service.reset();
+        const QByteArray older = fileBytes();
+        const QDateTime olderTime = QFileInfo(dbPath()).lastModified();
+        QTest::qWait(20);  // a later time for the newer file
+        openService();
+        for (long long row = 62; row <= 119; ++row) addSale(row);
+        setSellCounter(119);
+        m_service.reset();
+        backupBeside("20250301-180000");
+
+        if (c.problem == FileHealth::Problem::Emptied) {
+            putBytes({});
+        } else {
+            putBytes(older);
+            if (c.keepOldTime) {
+                QFile f(dbPath());
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(olderTime, QFileDevice::FileModificationTime));
+            }
+        }
+        const QByteArray before = fileBytes();
+        try {
+            openService();
+            FAIL() << "opened as if nothing happened";
+        } catch (const ShopFileLostHistory& lost) {
+            EXPECT_EQ(lost.problem(), c.problem);
+            EXPECT_EQ(lost.path(), dbPath());
+            if (c.problem == FileHealth::Problem::Older && !c.keepOldTime) {
+                EXPECT_EQ(lost.detail(), QStringLiteral("sell 61 < 119"));
+            }
+        }
+        m_service.reset();
+        EXPECT_EQ(fileBytes(), before);
+        // Its counters were read on a read-only connection: no log written beside it either.
+        EXPECT_EQ(QFileInfo(dbPath() + QStringLiteral("-wal")).size(), 0);
+        // Asked again until answered.
+        EXPECT_THROW(openService(), ShopFileLostHistory);
+        m_service.reset();
+
+        const Outcome<QString> answered = DatabaseService::answerBeforeOpening(dbPath(), c.answer);
+        ASSERT_TRUE(answered);
+        openService();
+        EXPECT_EQ(sales(), c.salesAfter);
+        // The file as it was answered for is the one the record knows from now on.
+        openService();
+        EXPECT_EQ(sales(), c.salesAfter);
+    }
 }
 
 }  // namespace

@@ -44,13 +44,6 @@ public:
 
     StockMovementHelper(SqliteDatabase& database, DatabaseListener* listener);
 
-    // Records the movement only; the caller has changed the stock. A refused movement is
-    // reported as a validation error and gives none; nothing is written then. The stored
-    // movement is announced (queued for upload) and returned as re-read.
-    std::optional<StockMovement> createStockMovement(const StockMovement& movement);
-    // Records a movement that passed validateStockMovement on the caller's transaction
-    // and announces it; returns it as written.
-    StockMovement recordStockMovement(const StockMovement& movement);
     // Reports a refused movement's problems as one validation error.
     void reportRefusal(const StockMovement& movement, const QStringList& problems) const;
 
@@ -81,6 +74,22 @@ public:
     // Every problem of the movement, in a fixed order; empty when it may be stored. Whether
     // its item exists is read unless the caller knows (`itemFound`).
     QStringList validateStockMovement(const StockMovement& movement, std::optional<bool> itemFound = std::nullopt) const;
+
+private:
+    // A movement only records a change of stock: it is written by the flows that change
+    // it, on their transaction and under the right they checked (a stock move by hand,
+    // a document), never on its own.
+    friend class StockLedger;
+    friend class PurchaseHelper;
+    friend struct StockMovementRawWrites;  // its own tests
+
+    // Records the movement only; the caller has changed the stock. A refused movement is
+    // reported as a validation error and gives none; nothing is written then. The stored
+    // movement is announced (queued for upload) and returned as re-read.
+    std::optional<StockMovement> createStockMovement(const StockMovement& movement);
+    // Records a movement that passed validateStockMovement on the caller's transaction
+    // and announces it; returns it as written.
+    StockMovement recordStockMovement(const StockMovement& movement);
 };
 
 }  // namespace korval

@@ -26,15 +26,6 @@ public:
     // cloud) and returns it as re-read; reports and returns none when a record exists
     // or its settings break the value rules.
     std::optional<Device> createDevice(const Device& device);
-    // Saves the whole record ("syncStatus" 0) and returns it as re-read, announcing it
-    // through onDeviceUpdated. Refused, nothing written: the value rules' reasons (tax
-    // and global discount percents, cost rates); RecordMissing when no row has its id.
-    Outcome<Device> updateDevice(const Device& device);
-    // Saves only the four document counters of the record ("syncStatus" 0) and returns
-    // the stored record, announcing it through onDeviceUpdated; none when no row has
-    // its id. The document counters' one write.
-    std::optional<Device> saveCounters(const Device& device);
-
     // The settings' writes of the record, for an acting user holding "settingsManage"
     // (else MissingRole, nothing written); refused otherwise as the writes above.
     Outcome<Device> updateDevice(const User& actor, const Device& device);
@@ -49,6 +40,21 @@ public:
                                        CategoryHelper& categories);
 
 private:
+    // The steps of the store's own flows, whose callers checked the right of the
+    // document or period they write for: the period closing resets the journal counter,
+    // the documents move their counters on.
+    friend class FinancialPeriodHelper;
+    friend class DocumentCounters;
+
+    // Saves the whole record ("syncStatus" 0) and returns it as re-read, announcing it
+    // through onDeviceUpdated. Refused, nothing written: the value rules' reasons (tax
+    // and global discount percents, cost rates); RecordMissing when no row has its id.
+    Outcome<Device> updateDevice(const Device& device);
+    // Saves only the four document counters of the record ("syncStatus" 0) and returns
+    // the stored record, announcing it through onDeviceUpdated; none when no row has
+    // its id. The document counters' one write.
+    std::optional<Device> saveCounters(const Device& device);
+
     Outcome<Device> writeGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
                                         CategoryHelper& categories);
 };

@@ -26,15 +26,6 @@ public:
     static bool onEveryInvoice(const FeeDefinition& fee) { return fee.autoApply && fee.isActive && !fee.isDiscount; }
     // Whether taking the fee off a cart needs "sellEdit" (onEveryInvoice).
     bool removingNeedsEditRight(const QString& definitionId) const;
-    // Stamped ("syncStatus" 0, "lastModified" now), names trimmed, stored and re-read.
-    // Refused, nothing written, for the value rules' reasons (names, percent, fixed
-    // amount). A database error (an id already taken) reaches the caller.
-    Outcome<FeeDefinition> createFee(const FeeDefinition& fee);
-    // As createFee; RecordMissing, nothing written, for a fee without an id or one that
-    // is not stored.
-    Outcome<FeeDefinition> updateFee(const FeeDefinition& fee);
-    // Rows removed.
-    int deleteFee(const QString& id);
     // The settings' writes of a fee, for an acting user holding "settingsManage" (else
     // MissingRole, nothing written): a fee with an id is updated, one without created,
     // refused as those are; a deletion gives the rows removed, RecordMissing for none.
@@ -47,6 +38,18 @@ public:
     void applyServerDelete(const QString& id);
 
 private:
+    // The raw writes under saveFee and deleteFee; their own tests reach them through
+    // FeeRawWrites.
+    friend struct FeeRawWrites;
+    // Stamped ("syncStatus" 0, "lastModified" now), names trimmed, stored and re-read.
+    // Refused, nothing written, for the value rules' reasons (names, percent, fixed
+    // amount). A database error (an id already taken) reaches the caller.
+    Outcome<FeeDefinition> createFee(const FeeDefinition& fee);
+    // As createFee; RecordMissing, nothing written, for a fee without an id or one that
+    // is not stored.
+    Outcome<FeeDefinition> updateFee(const FeeDefinition& fee);
+    // Rows removed.
+    int deleteFee(const QString& id);
     // Screens refresh once the write has committed.
     void announce();
 };

@@ -37,6 +37,13 @@ std::optional<RestaurantTable> RestaurantTableHelper::insertTable(const Restaura
     return stored;
 }
 
+Outcome<RestaurantTable> RestaurantTableHelper::updateRestaurantTable(const User& actor, const RestaurantTable& table)
+{
+    if (auto refused = missingRole(actor, {kManageRole})) return *refused;
+    if (auto stored = updateRestaurantTable(table)) return *stored;
+    return Refusal{RefusalCode::RecordMissing};
+}
+
 std::optional<RestaurantTable> RestaurantTableHelper::updateRestaurantTable(const RestaurantTable& table)
 {
     Json row = table.toMap();

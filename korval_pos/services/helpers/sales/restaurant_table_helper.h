@@ -32,8 +32,9 @@ public:
     // Refused, nothing stored: MissingRole ("posManage"); SaveFailed when it does not
     // read back.
     Outcome<RestaurantTable> createRestaurantTable(const User& actor, const RestaurantTable& table);
-    // The whole row selected by the table's id; queued as "UPDATE". None when no row.
-    std::optional<RestaurantTable> updateRestaurantTable(const RestaurantTable& table);
+    // The whole row selected by the table's id; queued as "UPDATE". Refused, nothing
+    // stored: MissingRole ("posManage"); RecordMissing when no row has the id.
+    Outcome<RestaurantTable> updateRestaurantTable(const User& actor, const RestaurantTable& table);
     // Queued as "DELETE" (also for an unknown id); rows removed. Refused (MissingRole
     // "posManage") unless the actor manages the points of sale, and (TableHasOpenOrder,
     // nothing deleted) while an open order stands at the table.
@@ -57,6 +58,8 @@ public:
 
 private:
     std::optional<RestaurantTable> insertTable(const RestaurantTable& table);
+    // The write itself; none when no row has the id.
+    std::optional<RestaurantTable> updateRestaurantTable(const RestaurantTable& table);
 };
 
 }  // namespace korval

@@ -116,7 +116,7 @@ void seedSellShop(DatabaseService& service)
     fee.name = QStringLiteral("Service");
     fee.nameEn = QStringLiteral("Service");
     fee.fixedAmount = 5;
-    ASSERT_TRUE(service.feeDefinitionHelper->createFee(fee));
+    ASSERT_TRUE(service.feeDefinitionHelper->saveFee(shopOwner(), fee));
     for (const QString& name : {QStringLiteral("T1"), QStringLiteral("T2")}) {
         RestaurantTable table;
         table.id = QStringLiteral("table-") + name.mid(1);

@@ -16,6 +16,7 @@
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -279,7 +280,7 @@ protected:
         ASSERT_TRUE(categories().ensureSpecialCategory(stocker, SpecialCategory::Adds));
         Device device = *service().deviceHelper->getDevice();
         device.globalDiscountPerc = 12.5;
-        ASSERT_TRUE(service().deviceHelper->updateDevice(device));
+        ASSERT_TRUE(service().deviceHelper->updateDevice(shopOwner(), device));
         page = openPage<GlobalDiscountSettings>(SettingsScreen::kGlobalDiscountIndex);
         ASSERT_TRUE(page);
     }

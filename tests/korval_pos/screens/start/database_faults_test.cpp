@@ -6,6 +6,7 @@
 #include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
+#include "korval_pos/widgets/shell/file_problem_card.h"
 #include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_shared/utils/app_paths.h"
 
@@ -245,6 +246,83 @@ TEST_F(DatabaseFaultsTest, TheIntegrityCheckRunsAfterTheWindowShowsAndReportsADa
         signIn(topAs<LoginScreen>());
         EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
     }
+}
+
+// One byte of a leaf page of an index spoilt. The first start's check finds it; every
+// later start says it at once and checks again; a cashier signing in is told that
+// somebody with the settings right must answer, and such a user is asked (restore,
+// export, carry on) until they answer. Answered, nothing is said, but the checks go on.
+TEST_F(DatabaseFaultsTest, ADamagedFileIsSaidAtEveryStartUntilSomebodyWithTheSettingsRightAnswers)
+{
+    prepareShop();
+    openService();
+    addUser(QStringLiteral("Basma"), QStringLiteral("basma"), QStringLiteral("Pass-1"), {QStringLiteral("settingsManage")});
+    const long long page =
+        db().queryOne(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'idx_bonds_user'"))->at("rootpage").get<long long>();
+    const long long pageSize = db().queryOne(QStringLiteral("PRAGMA page_size"))->at("page_size").get<long long>();
+    m_service.reset();
+    {
+        QByteArray bytes = fileBytes(dbPath());
+        const long long at = (page - 1) * pageSize;
+        ASSERT_EQ(bytes.at(at), 0x0A);  // a leaf page of an index
+        bytes[at] = 0x03;
+        writeFile(dbPath(), bytes);
+    }
+    const QString damaged = QStringLiteral("The database check found problems: *** in database main ***");
+    const auto restart = [&] {
+        m_window.reset();
+        m_services = AppServices();
+        m_service.reset();
+        openService();
+        return toLogin();
+    };
+    const auto choose = [&](LoginScreen* login, const QString& name) {
+        login->userBox()->setCurrentIndex(login->userBox()->findText(name, Qt::MatchContains));
+        signIn(login);
+        EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
+    };
+
+    openService();
+    toLogin();
+    EXPECT_TRUE(startupWarnings().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
+    EXPECT_TRUE(waitForCard(damaged)) << cardMessages().join(u'|').toStdString();
+
+    // The second start: said before the check answers, and checked again.
+    LoginScreen* login = restart();
+    ASSERT_EQ(startupWarnings().size(), 1);
+    EXPECT_TRUE(startupWarnings().front().startsWith(damaged)) << startupWarnings().front().toStdString();
+    EXPECT_TRUE(waitForCard(damaged));
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
+    EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
+    // A cashier is told, not asked.
+    choose(login, QStringLiteral("Amal"));
+    EXPECT_TRUE(waitForCard(QStringLiteral("The database check found problems. A user with the settings right must sign in")));
+    EXPECT_FALSE(qobject_cast<FileProblemCard*>(window().modals().topCard()));
+
+    // The third start: still said; the manager is asked, in the screen's language, and
+    // the question stays through a copy until carrying on answers it.
+    login = restart();
+    EXPECT_EQ(startupWarnings().size(), 1u);
+    choose(login, QStringLiteral("Basma"));
+    auto* card = qobject_cast<FileProblemCard*>(window().modals().topCard());
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->message().startsWith(QStringLiteral("The database check found problems. Restore the newest backup")));
+    QTest::mouseClick(card->exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(card->result().startsWith(QStringLiteral("A copy of the file was written to ")));
+    EXPECT_EQ(window().modals().topCard(), card);
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::Damaged);
+    QTest::mouseClick(card->carryOnButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window().modals().isOpen(); }, 3000));
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::None);
+
+    // Answered: nothing said at the next start, but the file is checked again.
+    restart();
+    EXPECT_TRUE(startupWarnings().isEmpty());
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
+    EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
 }
 
 // Rights its owner took away are the owner's word, also for a process that could

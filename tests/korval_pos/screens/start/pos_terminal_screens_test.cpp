@@ -22,6 +22,7 @@
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/start/pos_manual_ip_dialog.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -242,7 +243,7 @@ TEST_F(PosTerminalScreensTest, AnArabicNamedPrimarysCardReadsFromTheScreensSide)
     Device device = *service().deviceHelper->getDevice();
     device.companyName = QStringLiteral("مخابز النور الحديثة");
     device.taxNo = QStringLiteral("300123456700003");
-    ASSERT_TRUE(service().deviceHelper->updateDevice(device));
+    ASSERT_TRUE(service().deviceHelper->updateDevice(shopOwner(), device));
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));

@@ -42,13 +42,13 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
     ASSERT_TRUE(service().restaurantTableHelper->createRestaurantTable(shopOwner(),
         RestaurantTable{.name = QStringLiteral("الحديقة — طاولة العائلات الكبيرة"), .nameEn = QStringLiteral("Garden")}));
     FeeDefinitionHelper& fees = *service().feeDefinitionHelper;
-    ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("خدمة"), .nameEn = QStringLiteral("Service charge"),
+    ASSERT_TRUE(fees.saveFee(shopOwner(), FeeDefinition{.name = QStringLiteral("خدمة"), .nameEn = QStringLiteral("Service charge"),
                                  .calcMode = QStringLiteral("percentOfNet"), .percent = 10, .taxable = true, .autoApply = true,
                                  .accountId = QStringLiteral("acc-svc"), .accountNo = QStringLiteral("4211"),
                                  .accountName = QStringLiteral("إيرادات الخدمة")}));
-    ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("توصيل"), .fixedAmount = 15, .accountId = QStringLiteral("acc-svc"),
+    ASSERT_TRUE(fees.saveFee(shopOwner(), FeeDefinition{.name = QStringLiteral("توصيل"), .fixedAmount = 15, .accountId = QStringLiteral("acc-svc"),
                                  .accountNo = QStringLiteral("4211"), .accountName = QStringLiteral("إيرادات الخدمة")}));
-    ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("خصم الموظفين"), .nameEn = QStringLiteral("Staff discount"),
+    ASSERT_TRUE(fees.saveFee(shopOwner(), FeeDefinition{.name = QStringLiteral("خصم الموظفين"), .nameEn = QStringLiteral("Staff discount"),
                                  .calcMode = QStringLiteral("percentOfGross"), .percent = 12.5, .isDiscount = true,
                                  .accountId = QStringLiteral("acc-svc"), .accountNo = QStringLiteral("4211"),
                                  .accountName = QStringLiteral("إيرادات الخدمة"), .isActive = false}));
@@ -60,7 +60,7 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
     }
     Device device = *service().deviceHelper->getDevice();
     device.globalDiscountPerc = 12.5;
-    ASSERT_TRUE(service().deviceHelper->updateDevice(device));
+    ASSERT_TRUE(service().deviceHelper->updateDevice(shopOwner(), device));
 
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);

@@ -1,6 +1,7 @@
 // The cart summary driven as a cashier drives it: keys into the discount field and the
 // customer picker, clicks on the fee and customer buttons, over the real shop.
 #include "../../providers/sell_shop_fixture.h"
+#include "test_fixtures/shop_owner.h"
 #include "../checkout/typed_text.h"
 #include "../../screens/screen_pixels.h"
 
@@ -134,7 +135,7 @@ TEST_F(CartSummaryTest, FeesAreAppliedAndRemovedByMouseAndShownSignedInTheTotal)
 TEST_F(CartSummaryTest, WithoutFeeDefinitionsOrAppliedFeesThePanelIsAbsentAndThePickerSaysSo)
 {
     for (const FeeDefinition& fee : service().feeDefinitionHelper->findFees())
-        service().feeDefinitionHelper->deleteFee(*fee.id);
+        ASSERT_TRUE(service().feeDefinitionHelper->deleteFee(shopOwner(), *fee.id));
     app().refreshHasFees();
     summary().refresh();
     EXPECT_FALSE(summary().feesPanel()->isVisible());

@@ -3,6 +3,7 @@
 // lines, a free one keeps the tab's), unbinding, and a refused binding that changes
 // nothing.
 #include "../../providers/sell_shop_fixture.h"
+#include "test_fixtures/shop_owner.h"
 
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/sell_texts.h"
@@ -98,7 +99,7 @@ TEST_F(RestaurantBarTest, TheBoundTableIsNamedInTheScreensLanguage)
     RestaurantTable named = table1;
     named.name = QStringLiteral("طاولة 1");
     named.nameEn = QStringLiteral("Table 1");
-    ASSERT_TRUE(service().restaurantTableHelper->updateRestaurantTable(named));
+    ASSERT_TRUE(service().restaurantTableHelper->updateRestaurantTable(shopOwner(), named));
     auto bar = makeBar();
     pick = named;
     QTest::mouseClick(bar->selectButton(), Qt::LeftButton);

@@ -35,7 +35,7 @@ void SellSearchShop::SetUp()
             QStringLiteral("service"));
     addItem(QStringLiteral("جبن إضافي"), QStringLiteral("Extra Cheese"), std::nullopt,
             {{QStringLiteral("حبة"), QString(), 1, 3}}, QStringLiteral("add"));
-    ASSERT_TRUE(service().feeDefinitionHelper->createFee(
+    ASSERT_TRUE(service().feeDefinitionHelper->saveFee(shopOwner(), 
         FeeDefinition{.name = QStringLiteral("رسوم خدمة"), .nameEn = QStringLiteral("Service fee"), .calcMode = QStringLiteral("percentOfNet"), .percent = 10}));
     for (const char* name : {"T1", "T2"})
         ASSERT_TRUE(service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QString::fromLatin1(name)}));

@@ -10,12 +10,31 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 
 #include <functional>
 
 namespace korval::test {
 namespace {
+
+// The steps under the checked writes (the counters a document moves on, a movement
+// its stock change records, a fee or a shop record written whole) have no door of their
+// own: nobody outside their owners can call them, with or without a user.
+template <class H> concept ActingUserOpenCounters = requires(H& h, const Device& d) { h.saveCounters(d); };
+template <class H> concept ActingUserOpenDevice = requires(H& h, const Device& d) { h.updateDevice(d); };
+template <class H> concept ActingUserOpenFee = requires(H& h, const FeeDefinition& f) { h.createFee(f); };
+template <class H> concept ActingUserOpenFeeUpdate = requires(H& h, const FeeDefinition& f) { h.updateFee(f); };
+template <class H> concept ActingUserOpenFeeDelete = requires(H& h, const QString& id) { h.deleteFee(id); };
+template <class H> concept ActingUserOpenMovement = requires(H& h, const StockMovement& m) { h.createStockMovement(m); };
+template <class H> concept ActingUserOpenRecord = requires(H& h, const StockMovement& m) { h.recordStockMovement(m); };
+template <class H> concept ActingUserOpenTable = requires(H& h, const RestaurantTable& t) { h.updateRestaurantTable(t); };
+static_assert(!ActingUserOpenCounters<DeviceHelper> && !ActingUserOpenDevice<DeviceHelper>);
+static_assert(!ActingUserOpenFee<FeeDefinitionHelper> && !ActingUserOpenFeeUpdate<FeeDefinitionHelper> &&
+              !ActingUserOpenFeeDelete<FeeDefinitionHelper>);
+static_assert(!ActingUserOpenMovement<StockMovementHelper> && !ActingUserOpenRecord<StockMovementHelper>);
+static_assert(!ActingUserOpenTable<RestaurantTableHelper>);
 
 class ActingUserTest : public PostingFixture {
 protected:
@@ -54,6 +73,20 @@ TEST_F(ActingUserTest, EachWriteIsRefusedToWhomeverLacksItsRightAndStoredForWhoe
         std::function<Refusals(const User&)> write;
         Refusals refusedWithout;
     };
+    const RestaurantTable corner = *service().restaurantTableHelper->createRestaurantTable(
+        shopOwner(), RestaurantTable{.name = QStringLiteral("Corner")});
+    const FeeDefinition service10 = *service().feeDefinitionHelper->saveFee(
+        shopOwner(), FeeDefinition{.name = QStringLiteral("Service"), .calcMode = QStringLiteral("percentOfNet"),
+                                   .percent = 10, .accountId = QStringLiteral("acc-421")});
+    // What the settings could not be made to store without a user: a 90 % discount for
+    // everybody, cost accounting switched, no tax; a 50 % discount on every invoice.
+    Device giveaway = *service().deviceHelper->getDevice();
+    giveaway.globalDiscountPerc = 90;
+    giveaway.costAccountingEnabled = !giveaway.costAccountingEnabled;
+    giveaway.taxPerc = 0;
+    const FeeDefinition halfOff{.name = QStringLiteral("Half off"), .calcMode = QStringLiteral("percentOfNet"),
+                                .percent = 50, .actsAsDiscount = true, .autoApply = true,
+                                .accountId = QStringLiteral("acc-421")};
     int table = 0, terminal = 0, entry = 513;
     const Case cases[] = {
         {"a voucher", {QStringLiteral("bonds")},
@@ -84,6 +117,20 @@ TEST_F(ActingUserTest, EachWriteIsRefusedToWhomeverLacksItsRightAndStoredForWhoe
              return done(service().deviceHelper->saveGlobalDiscount(u, 7.5, {}, *service().categoryHelper));
          },
          role("settingsManage")},
+        {"the shop record", {QStringLiteral("settingsManage")},
+         [&](const User& u) { return done(service().deviceHelper->updateDevice(u, giveaway)); }, role("settingsManage")},
+        {"a fee", {QStringLiteral("settingsManage")},
+         [&](const User& u) { return done(service().feeDefinitionHelper->saveFee(u, halfOff)); }, role("settingsManage")},
+        {"a fee deleted", {QStringLiteral("settingsManage")},
+         [&](const User& u) { return done(service().feeDefinitionHelper->deleteFee(u, *service10.id)); },
+         role("settingsManage")},
+        {"a restaurant table changed", {QStringLiteral("posManage")},
+         [&](const User& u) {
+             RestaurantTable renamed = corner;
+             renamed.name = QStringLiteral("Corner %1").arg(++table);
+             return done(service().restaurantTableHelper->updateRestaurantTable(u, renamed));
+         },
+         role("posManage")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

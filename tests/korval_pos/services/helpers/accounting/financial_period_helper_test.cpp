@@ -17,6 +17,7 @@
 #include "korval_shared/models/journal_entry.h"
 #include "korval_shared/models/journal_entry_line.h"
 #include "test_fixtures/standard_chart.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,7 @@ protected:
         d.lastClosing = lastClosing;
         d.closeEvery = closeEvery;
         d.currentJournalEntry = QStringLiteral("000000042");
-        ASSERT_TRUE(service().deviceHelper->updateDevice(d));
+        ASSERT_TRUE(service().deviceHelper->updateDevice(shopOwner(), d));
     }
     // A numbered voucher stored and posted as the purchase flow does.
     void addVoucher(const QString& fromNo, const QString& toNo, double price, const DateTime& at)

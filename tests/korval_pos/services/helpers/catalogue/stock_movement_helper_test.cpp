@@ -12,6 +12,17 @@
 
 #include <limits>
 
+namespace korval {
+
+// The recording step under the documents' and the stock ledger's writes, reached as
+// those reach it.
+struct StockMovementRawWrites {
+    StockMovementHelper& movements;
+    std::optional<StockMovement> createStockMovement(const StockMovement& m) { return movements.createStockMovement(m); }
+};
+
+}  // namespace korval
+
 namespace korval::test {
 namespace {
 
@@ -27,6 +38,7 @@ protected:
     }
 
     StockMovementHelper& helper() { return *service().stockMovementHelper; }
+    StockMovementRawWrites raw() { return StockMovementRawWrites{helper()}; }
     StockLedger& stock() { return service().stockLedger(); }
 
     static StockMovement valid()
@@ -84,7 +96,7 @@ TEST_F(StockMovementHelperTest, ARefusedMovementIsReportedWithEveryProblemInOrde
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(helper().createStockMovement(c.movement));
+        EXPECT_FALSE(raw().createStockMovement(c.movement));
         EXPECT_EQ(log.lines(), QStringList{c.expectedLine});
         // The stock change that goes with a movement is refused with it.
         EXPECT_FALSE(stock().moveStock(shopOwner(), c.movement, 12));
@@ -140,7 +152,7 @@ TEST_F(StockMovementHelperTest, AQuantityThatIsNotANumberPassesTheFieldChecksBut
     const Outcome<StockMovement> moved = stock().moveStock(shopOwner(), movement);
     EXPECT_EQ(moved.refusals(),
               (Refusals{{RefusalCode::QuantityOutOfRange, {QStringLiteral("quantity"), QStringLiteral("nan")}}}));
-    EXPECT_FALSE(helper().createStockMovement(movement));
+    EXPECT_FALSE(raw().createStockMovement(movement));
     EXPECT_EQ(movementCount(), 0);
     EXPECT_EQ(stockOf("tea"), 100);
 }
@@ -148,7 +160,7 @@ TEST_F(StockMovementHelperTest, AQuantityThatIsNotANumberPassesTheFieldChecksBut
 TEST_F(StockMovementHelperTest, AValidMovementIsStoredUnderANewIdQueuedAndLeavesTheStockAlone)
 {
     const StockMovement movement = valid();
-    const auto stored = helper().createStockMovement(movement);
+    const auto stored = raw().createStockMovement(movement);
     ASSERT_TRUE(stored);
     ASSERT_TRUE(stored->id);
     EXPECT_FALSE(movement.id);
@@ -175,7 +187,7 @@ TEST_F(StockMovementHelperTest, PagesHold25MovementsNewestFirstAndCountWithTheSa
         // Written out of time order, so that the order comes from createdAt.
         const int minute = (i * 7) % 26;
         m.createdAt = *DateTime::local(2025, 3, 1, 10, minute, 0);
-        ASSERT_TRUE(helper().createStockMovement(m));
+        ASSERT_TRUE(raw().createStockMovement(m));
     }
     const auto first = helper().findStockMovements(Filter::all(), 0);
     ASSERT_EQ(first.size(), 25u);

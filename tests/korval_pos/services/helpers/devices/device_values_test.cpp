@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/value_cases.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_shared/models/device.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(DeviceValuesTest, TheShopSettingsHoldNoImpossibleFigure)
         SCOPED_TRACE(c.name);
         Device device = stored;
         c.change(device);
-        expectRefused<Device>(db(), [&] { return devices().updateDevice(device); }, {c.refusal});
+        expectRefused<Device>(db(), [&] { return devices().updateDevice(shopOwner(), device); }, {c.refusal});
         // The cloud's record of a shop, on a fresh installation.
         db().execute(QStringLiteral("DELETE FROM device"));
         const auto empty = digestTables(db());

@@ -4,6 +4,7 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/shell_state.h"
 #include "korval_shared/utils/log.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(DeviceCountersTest, TheDeviceRecordIsCreatedOnceAndUpdatedByItsId)
     EXPECT_EQ(db().query(QStringLiteral("SELECT id FROM device")).size(), 1u);
 
     // An id that matches no row: nothing saved, nothing announced.
-    EXPECT_FALSE(service().deviceHelper->updateDevice(other));
+    EXPECT_FALSE(service().deviceHelper->updateDevice(shopOwner(), other));
     EXPECT_EQ(app().device()->id, QStringLiteral("dev1"));
 
     EXPECT_TRUE(service().deviceHelper->setCostAccounting(User{.roles = {QStringLiteral("settingsManage")}}, true));

@@ -4,6 +4,18 @@
 
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 
+namespace korval {
+
+// The raw writes under the settings' checked ones, reached as those reach them.
+struct FeeRawWrites {
+    FeeDefinitionHelper& fees;
+    Outcome<FeeDefinition> createFee(const FeeDefinition& fee) { return fees.createFee(fee); }
+    Outcome<FeeDefinition> updateFee(const FeeDefinition& fee) { return fees.updateFee(fee); }
+    int deleteFee(const QString& id) { return fees.deleteFee(id); }
+};
+
+}  // namespace korval
+
 namespace korval::test {
 namespace {
 
@@ -16,6 +28,7 @@ protected:
     }
 
     FeeDefinitionHelper& fees() { return *service().feeDefinitionHelper; }
+    FeeRawWrites raw() { return FeeRawWrites{fees()}; }
 
     static FeeDefinition fee(const QString& name, int sortOrder = 9999, bool active = true)
     {
@@ -32,7 +45,7 @@ protected:
 
     FeeDefinition created(const FeeDefinition& f)
     {
-        const Outcome<FeeDefinition> stored = fees().createFee(f);
+        const Outcome<FeeDefinition> stored = raw().createFee(f);
         EXPECT_TRUE(stored);
         return stored ? *stored : FeeDefinition{};
     }
@@ -68,7 +81,7 @@ TEST_F(FeeDefinitionHelperTest, CreateStampsTheRowAndRefreshesScreensOnlyOnceCom
 
     {
         SqliteDatabase::Transaction outer(db());
-        ASSERT_TRUE(fees().createFee(input));
+        ASSERT_TRUE(raw().createFee(input));
         EXPECT_EQ(refreshes, 0);
         // rolled back: no row, no refresh
     }
@@ -90,7 +103,7 @@ TEST_F(FeeDefinitionHelperTest, CreateStampsTheRowAndRefreshesScreensOnlyOnceCom
     // A taken id is a database error for the caller, and nobody is told.
     FeeDefinition again = input;
     again.id = stored.id;
-    EXPECT_THROW(fees().createFee(again), SqliteError);
+    EXPECT_THROW(raw().createFee(again), SqliteError);
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(queuedRows(db()).empty());
 }
@@ -103,10 +116,10 @@ TEST_F(FeeDefinitionHelperTest, UpdateRewritesAStoredFeeAndRefusesOneWithoutASto
     FeeDefinition withoutId = stored;
     withoutId.id.reset();
     withoutId.name = QStringLiteral("Changed");
-    EXPECT_FALSE(fees().updateFee(withoutId));
+    EXPECT_FALSE(raw().updateFee(withoutId));
     FeeDefinition unknown = stored;
     unknown.id = QStringLiteral("unknown");
-    EXPECT_FALSE(fees().updateFee(unknown));
+    EXPECT_FALSE(raw().updateFee(unknown));
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(names(fees().findFees()), QStringList({"Service"}));
 
@@ -114,7 +127,7 @@ TEST_F(FeeDefinitionHelperTest, UpdateRewritesAStoredFeeAndRefusesOneWithoutASto
     FeeDefinition changed = stored;
     changed.name = QStringLiteral("Changed");
     changed.isActive = false;
-    const auto saved = fees().updateFee(changed);
+    const auto saved = raw().updateFee(changed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->name, QStringLiteral("Changed"));
     EXPECT_FALSE(saved->isActive);
@@ -130,14 +143,14 @@ TEST_F(FeeDefinitionHelperTest, ADeletedFeeLeavesEveryListAndTheActiveCount)
     created(fee(QStringLiteral("Kept"), 2));
     refreshes = 0;
 
-    EXPECT_EQ(fees().deleteFee(*gone.id), 1);
+    EXPECT_EQ(raw().deleteFee(*gone.id), 1);
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(fees().findFee(*gone.id));
     EXPECT_EQ(names(fees().findFees()), QStringList({"Kept"}));
     EXPECT_EQ(names(fees().findFees(true)), QStringList({"Kept"}));
     EXPECT_EQ(fees().countFees(), 1);
 
-    EXPECT_EQ(fees().deleteFee(QStringLiteral("unknown")), 0);
+    EXPECT_EQ(raw().deleteFee(QStringLiteral("unknown")), 0);
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(queuedRows(db()).empty());
 }

@@ -100,7 +100,7 @@ TEST_F(RestaurantTableHelperTest, TheFormsSaveNeedsTheRoleAndKeepsAnEditedTables
     // An edit changes the names only; an inactive table comes back as active.
     RestaurantTable third = shop.tables[2];
     third.active = false;
-    ASSERT_TRUE(tables().updateRestaurantTable(third));
+    ASSERT_TRUE(tables().updateRestaurantTable(manager, third));
     const Outcome<RestaurantTable> edited = tables().saveTableDetails(
         manager, RestaurantTable{.id = third.id, .name = QStringLiteral("Window"), .reorderIndex = 9999, .active = false});
     ASSERT_TRUE(edited);

@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/value_cases.h"
 #include "korval_shared/l10n/active_language.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(SaleValuesTest, FeeDefinitionsStoreNoImpossibleFigureOrName)
     const FeeDefinition valid{.name = QStringLiteral("خدمة"), .nameEn = QStringLiteral("Service"),
                               .calcMode = QStringLiteral("percentOfNet"), .percent = 10, .fixedAmount = 0,
                               .accountId = QStringLiteral("acc-421")};
-    const Outcome<FeeDefinition> stored = fees.createFee(valid);
+    const Outcome<FeeDefinition> stored = fees.saveFee(shopOwner(), valid);
     ASSERT_TRUE(stored);
     const QString longName(100000, QLatin1Char('x'));
     const QString justTooLong = QString(201, QChar(0x0634));
@@ -196,9 +197,9 @@ TEST_F(SaleValuesTest, FeeDefinitionsStoreNoImpossibleFigureOrName)
         SCOPED_TRACE(c.name);
         FeeDefinition fee = valid;
         c.change(fee);
-        expectRefused<FeeDefinition>(db(), [&] { return fees.createFee(fee); }, {c.refusal});
+        expectRefused<FeeDefinition>(db(), [&] { return fees.saveFee(shopOwner(), fee); }, {c.refusal});
         fee.id = stored->id;
-        expectRefused<FeeDefinition>(db(), [&] { return fees.updateFee(fee); }, {c.refusal});
+        expectRefused<FeeDefinition>(db(), [&] { return fees.saveFee(shopOwner(), fee); }, {c.refusal});
     }
 }
 

@@ -1279,7 +1279,7 @@ TEST_F(SalesHelperTest, RestaurantTablesListActiveOnesInOrderAndQueueThemselves)
     // Tables have no cloud document for creates and updates; only the deletion goes up.
     RestaurantTable renamed = *a;
     renamed.name = QStringLiteral("AA");
-    EXPECT_EQ(tables.updateRestaurantTable(renamed)->name, QStringLiteral("AA"));
+    EXPECT_EQ(tables.updateRestaurantTable(shopOwner(), renamed)->name, QStringLiteral("AA"));
     EXPECT_EQ(queued("restaurant_tables", *a->id), 0);
     const User manager{.id = QStringLiteral("u-pos"), .roles = {QStringLiteral("posManage")}};
     EXPECT_EQ(*tables.deleteRestaurantTable(manager, *a->id), 1);

@@ -1,0 +1,164 @@
+#include "korval_pos/widgets/shell/file_problem_card.h"
+
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/l10n/bidi_isolate.h"
+
+#include "korval_pos/services/database_service.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korval {
+
+namespace {
+
+// The text in the screen's language, or in both (English first) before one is known.
+QString fileProblemText(bool both, const std::function<QString(const ShellTexts&)>& text)
+{
+    if (!both) return text(ShellTexts::of());
+    return text(ShellTexts::english()) + QLatin1Char('\n') + text(ShellTexts::arabic());
+}
+
+}  // namespace
+
+DatabaseService& openShopDatabase(LocalShared& settings)
+{
+    for (;;) {
+        try {
+            return DatabaseService::getInstance(settings);
+        } catch (const ShopFileLostHistory& lost) {
+            QWidget window;
+            window.setWindowTitle(QStringLiteral("Korval Vendra"));
+            auto* layout = new QVBoxLayout(&window);
+            auto* card = new FileProblemCard(
+                lost.problem(), lost.detail(),
+                [path = lost.path()](FileHealth::Choice choice) { return DatabaseService::answerBeforeOpening(path, choice); },
+                true, &window);
+            layout->addWidget(card);
+            bool answered = false;
+            QObject::connect(card, &DialogCard::finished, &window, [&answered](const QVariant& result) {
+                answered = result.isValid();
+                QCoreApplication::quit();
+            });
+            window.show();
+            QApplication::exec();  // the main loop, not yet running: the question comes before the window
+            if (!answered) throw;
+        }
+    }
+}
+
+FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages,
+                                 QWidget* parent)
+    : DialogCard(parent), m_problem(problem), m_detail(std::move(detail)), m_answer(std::move(answer)),
+      m_bothLanguages(bothLanguages)
+{
+    setObjectName(QStringLiteral("fileProblemCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#fileProblemCard { background: white; border-radius: 24px; }"));
+    setMinimumWidth(420);
+    setMaximumWidth(640);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(16);
+    m_title = new QLabel(this);
+    m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #C62828;"));
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("font-size: 15px; color: #212121;"));
+    // The check's own words, as the log keeps them.
+    m_detailLabel = new QLabel(this);
+    m_detailLabel->setWordWrap(true);
+    m_detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detailLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: #616161; background: #F5F5F5; padding: 8px;"));
+    m_result = new QLabel(this);
+    m_result->setWordWrap(true);
+    m_result->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1B5E20;"));
+    m_result->hide();
+    column->addWidget(m_title);
+    column->addWidget(m_message);
+    column->addWidget(m_detailLabel);
+    column->addWidget(m_result);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(12);
+    const auto button = [this, actions](const char* name, FileHealth::Choice choice) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumHeight(48);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: #F5F5F5; color: #212121; border: 1px solid #BDBDBD;"
+                                        " border-radius: 12px; font-size: 14px; font-weight: 600; padding: 4px 12px; }"));
+        connect(b, &QPushButton::clicked, this, [this, choice] { choose(choice); });
+        actions->addWidget(b, 1);
+        return b;
+    };
+    m_restore = button("restoreBackup", FileHealth::Choice::RestoreBackup);
+    m_export = button("exportFileCopy", FileHealth::Choice::Export);
+    m_carryOn = button("carryOn", FileHealth::Choice::CarryOn);
+    column->addLayout(actions);
+    retranslate();
+}
+
+void FileProblemCard::retranslate()
+{
+    const bool both = m_bothLanguages;
+    m_title->setText(fileProblemText(both, [](const ShellTexts& s) { return s.databaseTitle(); }));
+    m_message->setText(message());
+    m_detailLabel->setText(m_detail);
+    m_detailLabel->setVisible(!m_detail.isEmpty() && m_problem != FileHealth::Problem::Emptied);
+    m_restore->setText(fileProblemText(both, [](const ShellTexts& s) { return s.restoreBackup(); }));
+    m_export->setText(fileProblemText(both, [](const ShellTexts& s) { return s.exportFileCopy(); }));
+    m_carryOn->setText(fileProblemText(both, [](const ShellTexts& s) { return s.carryOn(); }));
+}
+
+QString FileProblemCard::message() const
+{
+    const FileHealth::Problem problem = m_problem;
+    const QString detail = m_detail;
+    return fileProblemText(m_bothLanguages, [problem, detail](const ShellTexts& s) {
+        switch (problem) {
+        case FileHealth::Problem::Emptied: return s.databaseEmptiedQuestion().arg(detail);
+        case FileHealth::Problem::Older: return s.databaseOlderQuestion().arg(isolated(detail, !s.isEnglish()));
+        case FileHealth::Problem::Damaged:
+        case FileHealth::Problem::None: break;
+        }
+        return s.databaseDamagedQuestion();
+    });
+}
+
+QString FileProblemCard::result() const { return m_result->isVisible() ? m_result->text() : QString(); }
+
+void FileProblemCard::choose(FileHealth::Choice choice)
+{
+    if (isClosing()) return;
+    const Outcome<QString> answered = m_answer(choice);
+    const bool both = m_bothLanguages;
+    QString said;
+    if (!answered) {
+        const Refusal refusal = answered.refusal();
+        said = refusal.code == RefusalCode::RecordMissing
+                   ? fileProblemText(both, [](const ShellTexts& s) { return s.noSoundBackup(); })
+                   : fileProblemText(both, [&refusal](const ShellTexts& s) { return refusalText(refusal, RefusalTexts::of(s)); });
+        m_result->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #C62828;"));
+    } else if (choice == FileHealth::Choice::Export) {
+        const QString path = *answered;
+        said = fileProblemText(both, [&path](const ShellTexts& s) { return s.fileCopyWritten().arg(isolated(path, !s.isEnglish())); });
+    } else if (choice == FileHealth::Choice::RestoreBackup) {
+        const QString path = *answered;
+        said = fileProblemText(both, [&path](const ShellTexts& s) { return s.backupRestored().arg(isolated(path, !s.isEnglish())); });
+    }
+    if (!said.isEmpty()) {
+        m_result->setText(said);
+        m_result->show();
+    }
+    if (answered && choice == FileHealth::Choice::RestoreBackup) done(*answered);
+    if (answered && choice == FileHealth::Choice::CarryOn) done(static_cast<int>(choice));
+}
+
+}  // namespace korval

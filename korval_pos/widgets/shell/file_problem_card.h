@@ -1,0 +1,58 @@
+#pragma once
+// What is wrong with the shop file and the three answers: restore the newest backup,
+// export a copy, carry on. Export says where the copy went and leaves the question
+// open; a restore closes the card with the backup's path, carrying on with the int of
+// FileHealth::Choice::CarryOn. Before the file is opened nobody's language is known: the card
+// then says everything in both languages.
+#include "korval_pos/services/integrity_check.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/utils/outcome.h"
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace korval {
+
+class DatabaseService;
+class LocalShared;
+
+// The shop's database service (DatabaseService::getInstance). A file that lost what it
+// held since it was last closed is asked about first, in a window of its own run by the
+// main loop, and opened once answered; closed unanswered, ShopFileLostHistory reaches
+// the caller and nothing was written to the file.
+DatabaseService& openShopDatabase(LocalShared& settings);
+
+class FileProblemCard : public DialogCard {
+    Q_OBJECT
+public:
+    using Answer = std::function<Outcome<QString>(FileHealth::Choice)>;
+
+    FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages = false,
+                    QWidget* parent = nullptr);
+    void retranslate() override;
+
+    QString message() const;
+    QString result() const;
+    QPushButton* restoreButton() const { return m_restore; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* carryOnButton() const { return m_carryOn; }
+
+private:
+    void choose(FileHealth::Choice choice);
+
+    FileHealth::Problem m_problem;
+    QString m_detail;
+    Answer m_answer;
+    bool m_bothLanguages;
+    QLabel* m_title;
+    QLabel* m_message;
+    QLabel* m_detailLabel;
+    QLabel* m_result;
+    QPushButton* m_restore;
+    QPushButton* m_export;
+    QPushButton* m_carryOn;
+};
+
+}  // namespace korval
