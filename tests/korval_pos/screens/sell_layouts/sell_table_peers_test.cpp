@@ -18,7 +18,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
 #include "korval_pos/widgets/checkout/sell_print_action_dialog.h"
-include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/json.h"
 #include "test_fixtures/shop_owner.h"
 
