@@ -14,6 +14,7 @@
 #include "korval_shared/utils/sale_settlement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace korval {
@@ -23,6 +24,9 @@ namespace {
 const QString kSell = QStringLiteral("sell");
 // Discounts are the sale editors': a cart discount typed without the role is refused.
 const QString kDiscountRole = QStringLiteral("sellEdit");
+
+// Totals compared as the cashier is shown them, to the cent.
+long long checkoutCents(double value) { return std::llround(roundMoney(value) * 100); }
 
 }  // namespace
 
@@ -94,6 +98,7 @@ Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKi
     if (auto refused = missingRole(actor, {kSell})) return *refused;
     const SellTab* tab = m_tabs.tabById(tabId);
     if (!tab) return Refusal{RefusalCode::NoActiveTab};
+    if (m_tabs.billedElsewhere(*tab)) return Refusal{RefusalCode::NotAnOpenOrder};
 
     Refusals problems;
     if (tab->sellItems().empty()) problems.push_back({RefusalCode::CartEmpty});
@@ -110,7 +115,14 @@ Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKi
     // The stored order then holds what the tab holds: a cancelled checkout loses nothing,
     // and a stored sale takes the order away with it.
     m_tabs.flushOpenOrders();
-    m_running = Running{actor, tabId, kind};
+    // The order the tab holds, as stored now: billed elsewhere, or grown by lines the
+    // tab did not show, it is not paid from this look at it.
+    switch (m_tabs.followHeldOrder(tabId)) {
+    case SellTabsProvider::HeldOrder::Billed: return Refusal{RefusalCode::NotAnOpenOrder};
+    case SellTabsProvider::HeldOrder::Changed: return billChanged(*m_tabs.tabById(tabId));
+    case SellTabsProvider::HeldOrder::Shown: break;
+    }
+    m_running = Running{actor, tabId, kind, m_tabs.totals(*tab).totalDue};
     emit runningChanged(true);
     return Done{};
 }
@@ -121,6 +133,16 @@ bool Checkout::givesDiscount(const SellTab& tab) const
 }
 
 void Checkout::cancel() { finish(); }
+
+void Checkout::totalShown(double total)
+{
+    if (m_running) m_running->shownTotal = total;
+}
+
+Refusal Checkout::billChanged(const SellTab& tab) const
+{
+    return Refusal{RefusalCode::SaleTotalMismatch, {fixedDecimals(m_tabs.totals(tab).totalDue, 2)}};
+}
 
 void Checkout::finish()
 {
@@ -150,6 +172,18 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
     if (!tab) {
         finish();
         return Refusal{RefusalCode::NoActiveTab};
+    }
+    // What is paid is what the cashier was shown: a waiter's line or bill since then
+    // refuses the answer, and the tab shows what is stored.
+    const SellTabsProvider::HeldOrder held = m_tabs.followHeldOrder(run.tabId);
+    if (held == SellTabsProvider::HeldOrder::Billed || m_tabs.billedElsewhere(*tab)) {
+        finish();
+        return Refusal{RefusalCode::NotAnOpenOrder};
+    }
+    if (held == SellTabsProvider::HeldOrder::Changed ||
+        checkoutCents(m_tabs.totals(*tab).totalDue) != checkoutCents(run.shownTotal)) {
+        finish();
+        return billChanged(*tab);
     }
 
     if (givesDiscount(*tab)) {

@@ -63,8 +63,11 @@ public:
     // "sell", CheckoutRunning, NoActiveTab (no such tab),
     // CartEmpty, CartTotalNotPositive, LineQuantityNotPositive and
     // LinePriceNotPositive per line, DelayedWithoutCustomer, MissingRole "sellEdit" for
-    // a cart discount (checked again on completion). Saves the pending open
-    // orders first, so that a cancelled checkout loses nothing.
+    // a cart discount (checked again on completion); NotAnOpenOrder for a tab emptied
+    // because the table's order it held was billed elsewhere. Saves the pending open
+    // orders first, so that a cancelled checkout loses nothing; then the order the tab
+    // holds is read again: billed meanwhile, NotAnOpenOrder; grown by lines the tab did
+    // not show, SaleTotalMismatch with the new total (the tab now shows them).
     Outcome<Done> start(const User& actor, const QString& tabId, PaymentKind kind);
 
     bool isRunning() const { return m_running.has_value(); }
@@ -83,6 +86,10 @@ public:
 
     // The dialog was closed without an answer: the checkout ends, nothing changes.
     void cancel();
+    // The payment dialog now shows this total (the bill changed while it was open).
+    void totalShown(double total);
+    // The total the payment dialog shows: the tab's at start, then as totalShown says.
+    double shownTotal() const { return m_running ? m_running->shownTotal : 0; }
     // The dialog's answer; the checkout ends whatever the outcome.
     //  - save on: the sale is stored with the tab's open order removed in the same
     //    commit, then the tab is emptied and unbound; its receipt is queued when asked.
@@ -91,7 +98,10 @@ public:
     //    "Not saved" is queued; the tab keeps its lines. Gives the sale as printed,
     //    without id or number.
     // Refused, the tab as it was: CheckoutNotRunning, NoActiveTab (the tab is gone),
-    // CashBelowTotal (a "Cash" amount tendered below the total), the store's refusals
+    // NotAnOpenOrder (the tab's table order became a sale elsewhere: the tab is
+    // emptied), SaleTotalMismatch with the new total (the tab comes to another total
+    // than the dialog was last shown, or its order holds lines it did not show: the tab
+    // now shows them), CashBelowTotal (a "Cash" amount tendered below the total), the store's refusals
     // (validation, stock, credit limit, posting), CheckoutFailed (a database error,
     // logged).
     Outcome<Sell> complete(const TransactionResult& result);
@@ -112,9 +122,11 @@ private:
         User actor;
         QString tabId;
         PaymentKind kind;
+        double shownTotal = 0;  // what the payment dialog shows the cashier
     };
 
     void finish();
+    Refusal billChanged(const SellTab& tab) const;
     // A typed cart discount or a chosen discount fee: "sellEdit" only.
     bool givesDiscount(const SellTab& tab) const;
     void queuePrint(const Sell& sale, bool saved, const QString& tabId);

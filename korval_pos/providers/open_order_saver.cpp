@@ -24,7 +24,7 @@ OpenOrderSaver::OpenOrderSaver(SellTabsProvider& tabs, DatabaseService& database
 void OpenOrderSaver::markEdited(const QString& tabId)
 {
     const SellTab* tab = m_tabs.tabById(tabId);
-    if (!tab || !tab->selectedTable()) return;
+    if (!tab || !m_tabs.keepsOpenOrder(*tab)) return;
     m_dirty.insert(tabId);
     m_timer.start();
 }
@@ -58,7 +58,7 @@ void OpenOrderSaver::saveTab(const QString& tabId)
 {
     m_dirty.remove(tabId);
     const SellTab* tab = m_tabs.tabById(tabId);
-    if (!tab || !tab->selectedTable() || tab->sellItems().empty() || !m_database.salesHelper) return;
+    if (!tab || !m_tabs.keepsOpenOrder(*tab) || tab->sellItems().empty() || !m_database.salesHelper) return;
     const std::optional<User> actor = m_actor ? m_actor() : std::nullopt;
     if (!actor) {
         // Kept dirty: saved once someone acts again.

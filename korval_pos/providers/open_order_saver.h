@@ -1,5 +1,6 @@
 #pragma once
-// Keeps the open order of every table-bound tab stored: a tab changed while bound to a
+// Keeps the open order of every table-bound tab stored (and of a tab that left its
+// table for another order type but still holds its order): a tab changed while bound to a
 // table is marked dirty; once the tabs have been left alone for saveDelayMs every dirty
 // bound tab with lines is saved. Switching tabs, a tab about to lose its table, leaving
 // the sell screen (flush) and the application's exit save at once. Data access is

@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace korval {
@@ -18,6 +19,14 @@ namespace korval {
 namespace {
 
 const QString kDineIn = QStringLiteral("dineIn");
+const QString kOpenStatus = QStringLiteral("open");
+
+// A line as the till and a waiter tell it apart: item, unit, add-ons and quantity.
+QString shownLineKey(const SellItem& line)
+{
+    return line.item + QChar(0x1F) + line.unit + QChar(0x1F) + line.extras.join(QLatin1Char(',')) + QChar(0x1F) +
+           QString::number(std::llround(line.qty * 1000));
+}
 
 bool isPercentFee(const FeeDefinition& d)
 {
@@ -285,6 +294,8 @@ void SellTabsProvider::updateActiveTabItems(const std::vector<SellItem>& lines)
     if (!tab)
         return;
     tab->replaceAllItems(lines);
+    // Lines put on a tab emptied by a bill elsewhere make a new sale.
+    m_cart[tab->id()].billedElsewhere = false;
     reprice(*tab);
     edited(*tab);
 }
@@ -319,10 +330,13 @@ void SellTabsProvider::setActiveOrderType(const QString& orderType)
         return;
     if (orderType != kDineIn && tab->selectedTable()) {
         emit tabLeavingTable(tab->id());
-        // The tab still holds the table's order: paying it must close that order.
+        // The tab still holds the table's order: paying it must close that order, and
+        // it goes on following what waiters write to it.
         const std::optional<QString> held = tab->openSaleId();
+        const RestaurantTable table = *tab->selectedTable();
         tab->setSelectedTable(std::nullopt);
         tab->setOpenSaleId(held);
+        if (held) m_cart[tab->id()].heldTable = table;
     }
     tab->setOrderType(orderType);
     edited(*tab);
@@ -362,6 +376,8 @@ void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const 
 
     const std::optional<QString> order = openSale ? openSale->id : tab->openSaleId();
     tab->setSelectedTable(table);
+    m_cart[tab->id()].heldTable.reset();
+    m_cart[tab->id()].billedElsewhere = false;
     tab->setOpenSaleId(order);
     if (takesOrder) takeOrder(*tab, *openSale);
     reprice(*tab);
@@ -382,33 +398,80 @@ void SellTabsProvider::takeOrder(SellTab& tab, const Sell& order)
     }
 }
 
+void SellTabsProvider::dropBilledOrder(SellTab& tab)
+{
+    // The order became a sale elsewhere: its lines must not be charged again here.
+    tab.setOpenSaleId(std::nullopt);
+    tab.clearItems();
+    tab.setCustomer(std::nullopt);
+    tab.clearFees();
+    m_cart[tab.id()] = CartState{};
+    applyAutoFees(tab);
+    reprice(tab);
+    m_cart[tab.id()].billedElsewhere = true;
+}
+
 void SellTabsProvider::followStoredOrder(const QString& tableId)
 {
     if (!m_sales || tableId.isEmpty()) return;
     std::optional<std::optional<Sell>> stored;  // read once, for the first tab at the table
     for (SellTab& tab : m_tabs) {
-        if (!tab.selectedTable() || tab.selectedTable()->id != tableId) continue;
+        const bool atTable = tab.selectedTable() && tab.selectedTable()->id == tableId;
+        const CartState& cart = m_cart[tab.id()];
+        // A tab switched to another order type still holds the table's order.
+        const bool holds = !tab.selectedTable() && tab.openSaleId() && cart.heldTable && cart.heldTable->id == tableId;
+        if (!atTable && !holds) continue;
         if (!stored) stored = m_sales->findOpenSaleForTable(tableId);
         const std::optional<Sell>& order = *stored;
-        if (order && !order->items.empty()) {
+        if (order && !order->items.empty() && (atTable || order->id == tab.openSaleId())) {
             takeOrder(tab, *order);
             tab.setOpenSaleId(order->id);
             reprice(tab);
         } else if (tab.openSaleId()) {
-            // The order became a sale elsewhere: its lines must not be charged again here.
-            tab.setOpenSaleId(std::nullopt);
-            tab.clearItems();
-            tab.setCustomer(std::nullopt);
-            tab.clearFees();
-            m_cart[tab.id()] = CartState{};
-            applyAutoFees(tab);
-            reprice(tab);
+            dropBilledOrder(tab);
         } else {
             continue;
         }
         tab.updateLastModified();
         emit changed();
     }
+}
+
+SellTabsProvider::HeldOrder SellTabsProvider::followHeldOrder(const QString& tabId)
+{
+    const int index = indexOfTab(tabId);
+    if (!m_sales || index < 0) return HeldOrder::Shown;
+    SellTab& tab = m_tabs[static_cast<size_t>(index)];
+    if (!tab.openSaleId()) return HeldOrder::Shown;
+    const std::optional<Sell> order = m_sales->findSale(*tab.openSaleId());
+    if (order && order->status == kOpenStatus) {
+        // Every stored line must be on the tab as stored; lines of the tab's own that
+        // are not stored yet are the cashier's and stay.
+        QHash<QString, int> unshown;
+        for (const SellItem& line : order->items) ++unshown[shownLineKey(line)];
+        for (const SellTab::Line& line : tab.sellItems()) --unshown[shownLineKey(*line)];
+        if (std::none_of(unshown.cbegin(), unshown.cend(), [](int n) { return n > 0; })) return HeldOrder::Shown;
+        takeOrder(tab, *order);
+        reprice(tab);
+    } else {
+        dropBilledOrder(tab);
+    }
+    tab.updateLastModified();
+    emit changed();
+    return order && order->status == kOpenStatus ? HeldOrder::Changed : HeldOrder::Billed;
+}
+
+bool SellTabsProvider::billedElsewhere(const SellTab& tab) const
+{
+    const auto it = m_cart.constFind(tab.id());
+    return it != m_cart.cend() && it->billedElsewhere;
+}
+
+bool SellTabsProvider::keepsOpenOrder(const SellTab& tab) const
+{
+    if (tab.selectedTable()) return true;
+    const auto it = m_cart.constFind(tab.id());
+    return tab.openSaleId() && it != m_cart.cend() && it->heldTable;
 }
 
 void SellTabsProvider::unbindActiveTable()
@@ -550,6 +613,12 @@ Sell SellTabsProvider::openOrderFromTab(const SellTab& tab, const QString& userI
     order.user = userId;
     order.userName = userName;
     order.total = totals(tab).linesTotal;  // fees travel with the order but are not in its total
+    // A tab switched to another order type keeps its order at the table it left.
+    const auto it = m_cart.constFind(tab.id());
+    if (!tab.selectedTable() && tab.openSaleId() && it != m_cart.cend() && it->heldTable) {
+        order.tableId = it->heldTable->id;
+        order.tableName = it->heldTable->name;
+    }
     return order;
 }
 

@@ -110,11 +110,24 @@ public:
         Refusal refusal;
     };
     void unbindActiveTable();
-    // A peer changed the table's stored order: every tab at that table takes the order
-    // as it is now stored (lines a waiter added appear at once), or is emptied when the
-    // order is gone (billed elsewhere). Not an edit of the cashier's: nothing is saved
-    // again. The tabs' own changes were saved before the peer's write.
+    // A peer changed the table's stored order: every tab at that table, and every tab
+    // holding that order whatever its order type (a table's order switched to Parcel),
+    // takes the order as it is now stored (lines a waiter added appear at once), or is
+    // emptied when the order is gone (billed elsewhere). Not an edit of the cashier's:
+    // nothing is saved again. The tabs' own changes were saved before the peer's write.
     void followStoredOrder(const QString& tableId);
+    // How the tab's held order stands against what the tab shows, read now.
+    enum class HeldOrder { Shown, Changed, Billed };
+    // The order the tab holds, read again: gone (billed elsewhere) empties the tab as
+    // followStoredOrder does (Billed); stored lines the tab does not show replace the
+    // tab's lines (Changed). A tab holding no order is Shown.
+    HeldOrder followHeldOrder(const QString& tabId);
+    // The tab was emptied because its order was billed elsewhere, and no line or table
+    // was put on it since: its checkout says so rather than that the cart is empty.
+    bool billedElsewhere(const SellTab& tab) const;
+    // Its open order is kept stored: the tab is at a table, or holds its table's order
+    // under another order type.
+    bool keepsOpenOrder(const SellTab& tab) const;
 
     // Fees on the active tab; both notify. A percent fee follows the lines from then on.
     void applyFeeToActiveTab(const FeeDefinition& definition);
@@ -163,6 +176,9 @@ private:
         bool exceedsTotal = false;
         // The definition each applied fee came from; percent fees are recomputed from it.
         QHash<const SellFee*, FeeDefinition> definitions;
+        // The table whose order the tab still holds after leaving it for another order type.
+        std::optional<RestaurantTable> heldTable;
+        bool billedElsewhere = false;
     };
 
     void setActive(int index);
@@ -180,6 +196,8 @@ private:
     void moveStoredOrder(SellTab& tab, const RestaurantTable& table);
     // The stored order's lines and fees in place of the tab's own.
     void takeOrder(SellTab& tab, const Sell& order);
+    // Empties the tab whose order became a sale elsewhere, and marks it so.
+    void dropBilledOrder(SellTab& tab);
 
     std::vector<SellTab> m_tabs;
     int m_active = -1;

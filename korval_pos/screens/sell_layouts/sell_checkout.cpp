@@ -1,14 +1,20 @@
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 
 #include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/bill_follow_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/services/alert_stack.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_shared/utils/extensions.h"
 
 #include <QPointer>
+
+#include <cmath>
 
 namespace korval {
 
@@ -23,6 +29,7 @@ SellCheckout::SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvide
 {
     connect(&screen, &SellScreen::checkoutRequested, this, &SellCheckout::request);
     connect(&m_checkout, &Checkout::runningChanged, &screen, &SellScreen::setBusy);
+    connect(&m_tabs, &SellTabsProvider::changed, this, &SellCheckout::followTab);
 }
 
 std::function<std::shared_ptr<PaymentDialogs>(AppContext&)>& SellCheckout::dialogFactory()
@@ -60,6 +67,23 @@ void SellCheckout::request(const QString& kindName)
         m_dialogs->askSaveOrPrint(m_screen, *kind, total, answer);
 }
 
+void SellCheckout::followTab()
+{
+    if (!m_checkout.isRunning() || !m_dialogs) return;
+    const SellTab* tab = m_tabs.tabById(m_checkout.tabId());
+    if (!tab) return;
+    const BillFollowTexts& s = BillFollowTexts::of();
+    if (m_tabs.billedElsewhere(*tab)) {
+        // Its answer will be refused; the dialog says why before the cashier answers.
+        m_dialogs->followBill(m_checkout.shownTotal(), s.tableBilledNote());
+        return;
+    }
+    const double total = m_checkout.grandTotal();
+    if (std::llround(total * 100) == std::llround(m_checkout.shownTotal() * 100)) return;
+    if (m_dialogs->followBill(total, s.billChangedNoteFormat().arg(isolated(DoubleActions::formatCurrency(total)))))
+        m_checkout.totalShown(total);
+}
+
 void SellCheckout::answered(const std::optional<TransactionResult>& result)
 {
     if (!m_checkout.isRunning()) return;
@@ -75,7 +99,17 @@ void SellCheckout::answered(const std::optional<TransactionResult>& result)
 
 void SellCheckout::showRefusals(const Refusals& refusals) const
 {
-    for (const Refusal& refusal : refusals) AlertStack::instance().showAlert(refusalCard(refusal), true);
+    const BillFollowTexts& bill = BillFollowTexts::of();
+    const QString sales = RefusalTexts::of().salesTitle();
+    for (const Refusal& refusal : refusals) {
+        MessageData card = refusalCard(refusal);
+        // The checkout's words for a bill that went elsewhere or changed under the dialog
+        // (the store's own total mismatch carries no total).
+        if (refusal.code == RefusalCode::NotAnOpenOrder) card = {sales, bill.tableBilled()};
+        else if (refusal.code == RefusalCode::SaleTotalMismatch && !refusal.args.isEmpty())
+            card = {sales, bill.billChangedFormat().arg(isolated(refusal.args[0]))};
+        AlertStack::instance().showAlert(card, true);
+    }
 }
 
 }  // namespace korval

@@ -29,6 +29,10 @@ public:
     virtual void askCashOrSplit(SellScreen& screen, PaymentKind kind, double total, Answer answer) = 0;
     // "E-Payment" and "Delayed": save, print, or both.
     virtual void askSaveOrPrint(SellScreen& screen, PaymentKind kind, double total, Answer answer) = 0;
+    // The bill changed while a dialog is open (a waiter's line or bill): the open dialog
+    // now shows the total with the note. False when none is open to show it; the
+    // checkout then refuses its answer.
+    virtual bool followBill(double /*total*/, const QString& /*note*/) { return false; }
 };
 
 class SellCheckout : public QObject {
@@ -48,6 +52,8 @@ public:
 
 private:
     void answered(const std::optional<TransactionResult>& result);
+    // While the dialog is open, the tab's bill as it is now goes to the dialog.
+    void followTab();
     void showRefusals(const Refusals& refusals) const;
 
     SellScreen& m_screen;

@@ -22,6 +22,7 @@
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 
 #include <QLayout>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -85,15 +86,31 @@ public:
     explicit ModalPaymentDialogs(AppContext& context) : m_context(context) {}
     void askCashOrSplit(SellScreen&, PaymentKind kind, double total, Answer answer) override
     {
-        SellActionDialog::ask(m_context.modals, m_context.app, kind, total, std::move(answer));
+        m_confirm = nullptr;
+        m_cash = SellActionDialog::ask(m_context.modals, m_context.app, kind, total, std::move(answer));
     }
     void askSaveOrPrint(SellScreen&, PaymentKind, double, Answer answer) override
     {
-        SellPrintActionDialog::ask(m_context.modals, m_context.app, std::move(answer));
+        m_cash = nullptr;
+        m_confirm = SellPrintActionDialog::ask(m_context.modals, m_context.app, std::move(answer));
+    }
+    bool followBill(double total, const QString& note) override
+    {
+        if (m_cash && !m_cash->isClosing()) {
+            m_cash->followBill(total, note);
+            return true;
+        }
+        if (m_confirm && !m_confirm->isClosing()) {
+            m_confirm->followBill(note);
+            return true;
+        }
+        return false;
     }
 
 private:
     AppContext& m_context;
+    QPointer<SellActionDialog> m_cash;
+    QPointer<SellPrintActionDialog> m_confirm;
 };
 
 RoutePage* sellPage(AppContext& context, const ShellServices& services, const QString&, const QVariant&)

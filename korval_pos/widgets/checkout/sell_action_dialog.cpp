@@ -29,6 +29,15 @@ namespace {
 // Amounts compared as the cashier sees them, to the cent.
 long long cents(double value) { return std::llround(roundMoney(value) * 100); }
 
+// The total band's amount. The mark is Arabic in both languages: in English a
+// left-to-right mark keeps the amount first.
+QString totalBandText(double total)
+{
+    const SellTexts& s = SellTexts::of();
+    return (s.isEnglish() ? QStringLiteral("\u200E") : QString()) + isolated(DoubleActions::formatCurrency(total)) +
+           s.payTotalCurrency();
+}
+
 }  // namespace
 
 QString SellActionDialog::actionTitle(PaymentKind kind)
@@ -78,11 +87,7 @@ SellActionDialog::SellActionDialog(AppProvider& app, PaymentKind kind, double to
     bandRow->setContentsMargins(18, 12, 18, 12);
     auto* totalName = new QLabel(s.payTotalPrice(), band);
     totalName->setStyleSheet(QStringLiteral("color: #455A64; font-size: 15px; font-weight: 600;"));
-    // The mark is Arabic in both languages: in English a left-to-right mark keeps the
-    // amount first.
-    m_totalLabel = new QLabel((s.isEnglish() ? QStringLiteral("\u200E") : QString()) +
-                                  isolated(DoubleActions::formatCurrency(total)) + s.payTotalCurrency(),
-                              band);
+    m_totalLabel = new QLabel(totalBandText(total), band);
     m_totalLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(m_colour.name()));
     bandRow->addWidget(totalName);
     bandRow->addStretch(1);
@@ -91,6 +96,13 @@ SellActionDialog::SellActionDialog(AppProvider& app, PaymentKind kind, double to
     bandBox->setContentsMargins(20, 0, 20, 0);
     bandBox->addWidget(band);
     column->addLayout(bandBox);
+    m_billNote = new QLabel(this);
+    m_billNote->setObjectName(QStringLiteral("billNote"));
+    m_billNote->setWordWrap(true);
+    m_billNote->setContentsMargins(24, 0, 24, 0);
+    m_billNote->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(kPayOrange.name()));
+    m_billNote->hide();
+    column->addWidget(m_billNote);
 
     auto* bodyRow = new QHBoxLayout();
     bodyRow->setContentsMargins(20, 0, 20, 0);
@@ -197,6 +209,23 @@ SellActionDialog* SellActionDialog::ask(ModalHost& modals, AppProvider& app, Pay
     });
     return dialog;
 }
+
+void SellActionDialog::followBill(double total, const QString& note)
+{
+    const std::optional<double> typed = amount();
+    const bool asOpened = isCash() && typed && cents(*typed) == cents(m_total);
+    m_total = total;
+    m_totalLabel->setText(totalBandText(total));
+    if (asOpened) {
+        m_field->setValue(total);
+        m_field->selectAll();
+    }
+    refreshDifference();
+    m_billNote->setText(note);
+    m_billNote->show();
+}
+
+QString SellActionDialog::billNoteText() const { return m_billNote->isHidden() ? QString() : m_billNote->text(); }
 
 bool SellActionDialog::isCash() const { return m_kind == PaymentKind::Cash; }
 

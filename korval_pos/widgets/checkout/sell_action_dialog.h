@@ -43,6 +43,13 @@ public:
     static QString actionIcon(PaymentKind kind);
     static QColor actionColor(PaymentKind kind);
 
+    // The bill changed while the dialog is open: the total band, the difference and the
+    // answer follow `total`, and the note says why. An amount still as it opened (the
+    // whole total, in cash) follows too; an amount typed stays.
+    void followBill(double total, const QString& note);
+    // The note over the amount, empty while none.
+    QString billNoteText() const;
+
     // The amount typed, none while the field does not read as a number.
     std::optional<double> amount() const;
     // The answer for the amount typed; none, with the refusal shown under the field,
@@ -80,6 +87,7 @@ private:
     QColor m_differenceColour;
     QLabel* m_title;
     QLabel* m_totalLabel;
+    QLabel* m_billNote;
     NumberField* m_field;
     QLabel* m_differenceName;
     QLabel* m_difference;

@@ -112,6 +112,12 @@ SellPrintActionDialog::SellPrintActionDialog(AppProvider& app, QWidget* parent) 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(20, 4, 20, 0);
     body->setSpacing(10);
+    m_billNote = new QLabel(this);
+    m_billNote->setObjectName(QStringLiteral("billNote"));
+    m_billNote->setWordWrap(true);
+    m_billNote->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(kPayOrange.name()));
+    m_billNote->hide();
+    body->addWidget(m_billNote);
     auto* heading = new QLabel(s.completeSelectAction(), this);
     heading->setStyleSheet(QStringLiteral("color: #37474F; font-size: 15px; font-weight: 600;"));
     body->addWidget(heading);
@@ -214,6 +220,14 @@ void SellPrintActionDialog::selectOption(ActionOption option)
 QColor SellPrintActionDialog::confirmColor() const { return lookOf(m_selected).colour; }
 
 QString SellPrintActionDialog::printerStatus() const { return m_printer->text(); }
+
+void SellPrintActionDialog::followBill(const QString& note)
+{
+    m_billNote->setText(note);
+    m_billNote->show();
+}
+
+QString SellPrintActionDialog::billNoteText() const { return m_billNote->isHidden() ? QString() : m_billNote->text(); }
 
 void SellPrintActionDialog::keyPressEvent(QKeyEvent* event)
 {

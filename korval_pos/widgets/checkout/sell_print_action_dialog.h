@@ -44,6 +44,10 @@ public:
     QToolButton* closeButton() const { return m_close; }
     QColor confirmColor() const;
     QString printerStatus() const;
+    // The bill changed while the dialog is open: the note says so (with the new total).
+    void followBill(const QString& note);
+    // The note under the header, empty while none.
+    QString billNoteText() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,6 +65,7 @@ private:
     QPushButton* m_cancel;
     QToolButton* m_close;
     QLabel* m_printer;
+    QLabel* m_billNote;
     bool m_slid = false;
 };
 

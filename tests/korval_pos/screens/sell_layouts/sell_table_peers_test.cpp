@@ -1,17 +1,26 @@
 // The sell screen of the primary beside a waiter app on the LAN, over real sockets: the
 // cashier's cart follows what a waiter adds to the same table, the cashier's unsaved
 // lines are never overwritten by the waiter's nor the waiter's by the cashier's, and
-// paying bills exactly what the table's order holds and frees the table.
+// paying bills exactly what the table's order holds and frees the table. A tab switched
+// to Parcel still follows the table's order it holds, and the open payment dialog
+// follows the bill: nothing is billed twice, lost unbilled, or stored at a total the
+// cashier was not shown.
 #include "sell_fixture.h"
 
 #include "../../services/lan/lan_raw_client.h"
+#include "korval_pos/l10n/bill_follow_texts.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/helpers/devices/pos_link_approvals.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
+#include "korval_pos/widgets/checkout/sell_print_action_dialog.h"
+#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/json.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,11 +36,36 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
+        // The café's menu, untaxed: croissant 6.25, rice bowl 11.50, orange juice 8.00,
+        // bread 4.50, plate 11.50, water 1.50, mezze 49.00, platter 25.00.
+        const auto menu = [&](const char* id, const char* code, double price) {
+            const QString item = QStringLiteral("item-") + QLatin1String(id);
+            addShopItem(service(), item, QLatin1String(id), shop::bakery, 0,
+                        {shopUnit(QStringLiteral("u-") + QLatin1String(id), item, QStringLiteral("piece"), 1, price,
+                                  QLatin1String(code))});
+        };
+        menu("croissant", "3001", 6.25);
+        menu("ricebowl", "3002", 11.50);
+        menu("orange", "3003", 8);
+        menu("bread", "3004", 4.50);
+        menu("plate", "3005", 11.50);
+        menu("smallwater", "3006", 1.50);
+        menu("mezze", "3007", 49);
+        menu("platter", "3008", 25);
         db().execute(QStringLiteral("UPDATE items SET qty = 100"));
         addUser(QStringLiteral("Omar"), QStringLiteral("omar"), QStringLiteral("pw-omar"), {QStringLiteral("sell")});
+        Account a;
+        a.id = QStringLiteral("cust-sara");
+        a.name = QStringLiteral("Sara Adam");
+        a.accountNo = QStringLiteral("12501");
+        a.type = QStringLiteral("debtor");
+        a.subType = QStringLiteral("customer");
+        a.parentNo = QStringLiteral("125");
+        sara = *service().accountHelper->createAccount(shopOwner(), a);
     }
     void TearDown() override
     {
+        presenter.reset();
         PrimaryServerService& server = PrimaryServerService::instance();
         server.stop();
         server.port = PrimaryServerService::kPort;
@@ -118,9 +152,47 @@ protected:
         QTest::keyClick(dialog->amountField(), Qt::Key_Return);  // Enter saves without printing
     }
 
+    // The waiter bills the table; the reply's total.
+    double waiterBills(const QString& tableId)
+    {
+        const RawReply billed = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                     {"x-request-id: waiter-bill-" + QByteArray::number(++m_requests)}, R"({"type":"cash"})");
+        EXPECT_EQ(billed.status, 200) << billed.body.toStdString();
+        return parseJson(billed.body.toStdString()).value_or(Json::object()).value("total", -1.0);
+    }
+    void press(Qt::Key key) { QTest::keyClick(window().windowHandle(), key); }
+    void parcel()
+    {
+        auto* pill = window().findChild<QPushButton*>(QStringLiteral("orderType_parcel"));
+        ASSERT_NE(pill, nullptr);
+        QTest::mouseClick(pill, Qt::LeftButton);
+        ASSERT_EQ(tabs().activeOrderType(), QStringLiteral("parcel"));
+        ASSERT_FALSE(tabs().activeTab()->selectedTable());
+    }
+    double cartTotal() { return tabs().totals(*tabs().activeTab()).totalDue; }
+    // Sales stored since the ids were taken.
+    std::vector<Sell> salesSince(const QStringList& before)
+    {
+        std::vector<Sell> out;
+        for (const Sell& sale : service().salesHelper->findSales({}))
+            if (sale.status != QLatin1String("open") && !before.contains(*sale.id)) out.push_back(*service().salesHelper->findSale(*sale.id));
+        return out;
+    }
+    QStringList saleIds()
+    {
+        QStringList ids;
+        for (const Sell& sale : service().salesHelper->findSales({})) ids << *sale.id;
+        return ids;
+    }
+    // Installed once the window (whose alert cards take over the stack) is shown.
+    void watchCards() { presenter.emplace([this](const MessageData& m, bool) { cards.push_back(m); }); }
+
     QByteArray m_deviceToken;
     QByteArray m_session;
     int m_requests = 0;
+    Account sara;
+    std::vector<MessageData> cards;
+    std::optional<AlertStack::PresenterScope> presenter;
 };
 
 const QByteArray kWaterAndJuice = R"([{"item":"item-water","unit":"u-water","qty":2},{"item":"item-juice","unit":"u-juice-1","qty":1}])";
@@ -200,6 +272,155 @@ TEST_F(SellTablePeersTest, ATablesOrderPaidAsAParcelFreesTheTable)
     QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("orderType_dineIn")), Qt::LeftButton);
     pickTable(shop::table1);
     EXPECT_TRUE(lines().empty());
+}
+
+// Croissant and rice bowl (17.75) stored as table 1's order, then Parcel: a waiter
+// bills the table, and the parcel tab no longer holds what was paid.
+TEST_F(SellTablePeersTest, AParcelTabWhoseTableAWaiterBilledIsEmptiedAndItsCheckoutRefused)
+{
+    openTill();
+    watchCards();
+    pickTable(shop::table1);
+    scan(QStringLiteral("3001"));
+    scan(QStringLiteral("3002"));
+    tabs().flushOpenOrders();
+    parcel();
+    EXPECT_DOUBLE_EQ(cartTotal(), 17.75);
+
+    EXPECT_DOUBLE_EQ(waiterBills(shop::table1), 17.75);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_FALSE(tabs().activeTab()->openSaleId());
+
+    press(Qt::Key_F7);
+    EXPECT_EQ(window().findChild<SellActionDialog*>(), nullptr);
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(cards.back().message, BillFollowTexts::of().tableBilled());
+    EXPECT_EQ(service().salesHelper->countSales({}), 1);
+    EXPECT_TRUE(service().salesHelper->findOpenSales().empty());
+
+    // The emptied tab takes the next sale as any other.
+    scan(QStringLiteral("3001"));
+    payCash();
+    EXPECT_EQ(service().salesHelper->countSales({}), 2);
+}
+
+// Orange juice and bread (12.50) stored as table 2's order, then Parcel and a croissant
+// the cashier scans there: the waiter's plate joins, is shown, and is billed with both.
+TEST_F(SellTablePeersTest, AParcelTabShowsAndBillsTheWaitersLineOfItsTable)
+{
+    openTill();
+    const QString table2 = QStringLiteral("table-2");
+    pickTable(table2);
+    scan(QStringLiteral("3003"));
+    scan(QStringLiteral("3004"));
+    tabs().flushOpenOrders();
+    parcel();
+    scan(QStringLiteral("3001"));
+
+    EXPECT_EQ(waiterAdds(table2, R"([{"item":"item-plate","unit":"u-plate","qty":1}])")["itemsCount"], 4);
+    EXPECT_EQ(cartItems(), (QStringList{"item-breadx1", "item-croissantx1", "item-orangex1", "item-platex1"}));
+    EXPECT_DOUBLE_EQ(cartTotal(), 30.25);
+
+    payCash();
+    const std::vector<Sell> sales = salesSince({});
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_DOUBLE_EQ(sales[0].total, 30.25);
+    EXPECT_EQ(storedItems(sales[0].items), (QStringList{"item-breadx1", "item-croissantx1", "item-orangex1", "item-platex1"}));
+    EXPECT_EQ(sales[0].orderType, QStringLiteral("parcel"));
+    EXPECT_TRUE(service().salesHelper->findOpenSales().empty());
+}
+
+// The payment dialog of each kind open on table 1's order while a waiter adds a line, or
+// bills the table: the dialog shows the new bill, and what is stored is what it showed.
+TEST_F(SellTablePeersTest, TheOpenPaymentDialogFollowsTheWaitersLineAndBill)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QString barcode;     // the cashier's line
+        double total;        // as the dialog opens
+        QString typed;       // the amount typed ("60" is 60.00); none: the save-or-print dialog
+        QString before;      // the difference row as typed
+        const char* waiterLine;  // none: the waiter bills the table
+        double newTotal;
+        QString after;       // the difference row once the bill changed
+        double cash;         // of the stored sale
+    };
+    const char* water = R"([{"item":"item-smallwater","unit":"u-smallwater","qty":1}])";
+    const char* plate = R"([{"item":"item-plate","unit":"u-plate","qty":1}])";
+    const std::vector<Case> cases = {
+        {"cash, a line", Qt::Key_F7, "3007", 49, "60", "11.00", water, 50.50, "9.50", 50.50},
+        {"cash, 100 tendered", Qt::Key_F7, "3008", 25, "100", "75.00", plate, 36.50, "63.50", 36.50},
+        {"deposit, a line", Qt::Key_F8, "3008", 25, {}, {}, plate, 36.50, {}, 0},
+        {"dual, a line", Qt::Key_F9, "3007", 49, "20", "29.00", water, 50.50, "30.50", 20},
+        {"delayed, a line", Qt::Key_F10, "3008", 25, {}, {}, plate, 36.50, {}, 0},
+        {"cash, a bill", Qt::Key_F7, "3007", 49, "60", "11.00", nullptr, 49, "11.00", 0},
+        {"deposit, a bill", Qt::Key_F8, "3008", 25, {}, {}, nullptr, 25, {}, 0},
+        {"dual, a bill", Qt::Key_F9, "3007", 49, "20", "29.00", nullptr, 49, "29.00", 0},
+        {"delayed, a bill", Qt::Key_F10, "3008", 25, {}, {}, nullptr, 25, {}, 0},
+    };
+    openTill();
+    watchCards();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cards.clear();
+        pickTable(shop::table1);
+        scan(c.barcode);
+        if (c.key == Qt::Key_F10) tabs().updateActiveTabCustomer(sara);
+        ASSERT_DOUBLE_EQ(cartTotal(), c.total);
+        const QStringList before = saleIds();
+
+        press(c.key);
+        SellActionDialog* cash = nullptr;
+        SellPrintActionDialog* confirm = nullptr;
+        if (c.typed.isEmpty()) {
+            confirm = waitForCard<SellPrintActionDialog>();
+            ASSERT_NE(confirm, nullptr);
+        } else {
+            cash = waitForCard<SellActionDialog>();
+            ASSERT_NE(cash, nullptr);
+            EXPECT_TRUE(cash->totalText().contains(DoubleActions::formatCurrency(c.total)));
+            cash->amountField()->selectAll();
+            QTest::keyClicks(cash->amountField(), c.typed);
+            EXPECT_TRUE(cash->differenceText().contains(c.before)) << cash->differenceText().toStdString();
+        }
+
+        const QString billNote = c.waiterLine
+            ? BillFollowTexts::of().billChangedNoteFormat().arg(DoubleActions::formatCurrency(c.newTotal))
+            : BillFollowTexts::of().tableBilledNote();
+        if (c.waiterLine) waiterAdds(shop::table1, c.waiterLine);
+        else EXPECT_DOUBLE_EQ(waiterBills(shop::table1), c.total);
+        if (cash) {
+            EXPECT_TRUE(cash->totalText().contains(DoubleActions::formatCurrency(c.newTotal))) << cash->totalText().toStdString();
+            EXPECT_TRUE(cash->differenceText().contains(c.after)) << cash->differenceText().toStdString();
+            EXPECT_EQ(cash->billNoteText(), billNote);
+            QTest::mouseClick(cash->saveButton(), Qt::LeftButton);
+        } else {
+            EXPECT_EQ(confirm->billNoteText(), billNote);
+            QTest::mouseClick(confirm->optionCard(SellPrintActionDialog::ActionOption::saveOnly), Qt::LeftButton);
+            QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen().isBusy(); }, 3000));
+
+        const std::vector<Sell> stored = salesSince(before);
+        if (c.waiterLine) {
+            // The cashier's sale, at the total the dialog showed, with the waiter's line.
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_DOUBLE_EQ(stored[0].total, c.newTotal);
+            EXPECT_DOUBLE_EQ(stored[0].cash, c.cash);
+            EXPECT_EQ(stored[0].items.size(), 2u);
+            EXPECT_TRUE(cards.empty()) << cards.back().message.toStdString();
+        } else {
+            // The waiter's sale alone; the cashier is told why nothing was charged.
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_NE(stored[0].user, cashier.id.value_or(QString()));
+            ASSERT_FALSE(cards.empty());
+            EXPECT_EQ(cards.back().message, BillFollowTexts::of().tableBilled());
+            EXPECT_TRUE(lines().empty());
+        }
+        EXPECT_TRUE(service().salesHelper->findOpenSales().empty());
+        tabs().updateActiveTabCustomer(std::nullopt, true);
+    }
 }
 
 }  // namespace
