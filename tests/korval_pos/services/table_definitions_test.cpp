@@ -278,7 +278,8 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         columns += t.columns;
         indexes += t.indexes;
     }
-    EXPECT_EQ(columns, 235 + 217 + 1 + 10);  // + the sale line of a return line, + the LAN links and replies
+    // + the sale line of a return line, + the LAN links and replies, + an item's deleted mark and a shift's device
+    EXPECT_EQ(columns, 235 + 217 + 1 + 10 + 2);
     EXPECT_EQ(indexes, 114);
     EXPECT_EQ(unique, 7);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
