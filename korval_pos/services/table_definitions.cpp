@@ -185,6 +185,8 @@ DatabaseTable TableDefinitions::createItemsTable()
                      col("reorderIndex", integer),
                      syncStatusColumn(),
                      lastModifiedColumn(),
+                     // 1: deleted on the cloud but named by this till's documents.
+                     col("deleted", integer, NotNull, 0),
                  },
                  {
                      {"idx_items_category", {"category"}},
@@ -283,6 +285,8 @@ DatabaseTable TableDefinitions::createSessionsTable()
                      col("finished", datetime),
                      syncStatusColumn(),
                      lastModifiedColumn(),
+                     // The uuid of the device that opened the shift; its own shifts only.
+                     col("device", text),
                  },
                  {
                      {"idx_sessions_user", {"user"}},

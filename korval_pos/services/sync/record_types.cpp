@@ -33,6 +33,7 @@
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korval {
@@ -117,6 +118,7 @@ std::vector<RecordType> buildRecordTypes()
         .applyDelete = [](const Stores& s, const QString& id) { s.users.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
+        .catchUpStep = 4,
         .gaps = "a user deleted here is not told to the cloud",
     });
     types.push_back({
@@ -135,6 +137,7 @@ std::vector<RecordType> buildRecordTypes()
             for (const Json& d : documents) Item::fromServer(d);  // one unreadable item stores none
             storeThroughUpsert(s, t, documents);
         },
+        .catchUpStep = 3,
     });
     types.push_back({
         .table = QStringLiteral("categories"),
@@ -149,6 +152,7 @@ std::vector<RecordType> buildRecordTypes()
         .applyDelete = [](const Stores& s, const QString& id) { s.categories.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
+        .catchUpStep = 2,
     });
     types.push_back({
         .table = QStringLiteral("units"),
@@ -162,6 +166,7 @@ std::vector<RecordType> buildRecordTypes()
         .applyDelete = [](const Stores& s, const QString& id) { s.units.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
+        .catchUpStep = 1,
         .gaps = "units are never deleted on the device",
     });
     types.push_back({
@@ -176,6 +181,7 @@ std::vector<RecordType> buildRecordTypes()
         .applyDelete = [](const Stores& s, const QString& id) { s.accounts.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
+        .catchUpStep = 5,
         .gaps = "accounts are never deleted on the device",
     });
     types.push_back({
@@ -193,6 +199,7 @@ std::vector<RecordType> buildRecordTypes()
         .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             insertNew<FinancialPeriod>(s, t, documents, &FinancialPeriod::fromServer);
         },
+        .catchUpStep = 6,
         .gaps = "the cloud deletes a period only by action, never by \"data-deleted\"; periods are "
                 "closed, never deleted, on the device",
     });
@@ -200,14 +207,19 @@ std::vector<RecordType> buildRecordTypes()
         .table = QStringLiteral("sessions"),
         .family = RecordFamily::Sessions,
         .emptiedByReset = true,
-        .serialise = [](const Stores& s, const QString& id, bool create) {
-            return documentOf(s.sessions.findSession(id), &Session::toServerUpdate, &Session::toServerUpdate, create);
-        },
+        // Only this device's own shifts go up: another till's is that till's to send.
+        .serialise = [](const Stores& s, const QString& id, bool) { return s.sessions.ownShiftDocument(id); },
         .queues = RecordOp::Create | RecordOp::Update,
         .applyDelete = [](const Stores& s, const QString& id) { removeRow(s, QStringLiteral("sessions"), id); },
         .deletedByTable = true,
         .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
-            insertNew<Session>(s, t, documents, [](const Json& d) { return Session::fromMap(copyAsRow(d)); });
+            // Each keeps the device that opened it: a shift of another till is never resumed here.
+            for (const Json& d : documents) {
+                Json row = Session::fromMap(copyAsRow(d)).toMap();
+                const auto device = d.find("device");
+                row["device"] = device != d.end() && device->is_string() ? *device : Json();
+                s.database.insert(t.table, row, Conflict::Ignore);
+            }
         },
         .gaps = "shifts are this device's own: the cloud pushes no action for them",
     });
@@ -263,6 +275,7 @@ std::vector<RecordType> buildRecordTypes()
         .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             storeWithLines<Buy>(s.database, t, documents, {});
         },
+        .catchUpStep = 7,
     });
     types.push_back({
         .table = QStringLiteral("bonds"),
@@ -283,6 +296,7 @@ std::vector<RecordType> buildRecordTypes()
         .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             insertNew<Bond>(s, t, documents, &Bond::fromServer);
         },
+        .catchUpStep = 8,
     });
     types.push_back({
         .table = QStringLiteral("stock_movements"),
@@ -390,6 +404,18 @@ QStringList tablesEmptiedByReset()
     QStringList tables;
     for (const RecordType& type : recordTypes())
         if (type.emptiedByReset) tables << type.table << type.lineTables;
+    return tables;
+}
+
+QStringList catchUpTables()
+{
+    std::vector<const RecordType*> shared;
+    for (const RecordType& type : recordTypes())
+        if (type.catchUpStep > 0) shared.push_back(&type);
+    std::stable_sort(shared.begin(), shared.end(),
+                     [](const RecordType* a, const RecordType* b) { return a->catchUpStep < b->catchUpStep; });
+    QStringList tables;
+    for (const RecordType* type : shared) tables << type->table;
     return tables;
 }
 

@@ -65,6 +65,12 @@ struct RecordType {
     // it make the full recovery, in the order of this list.
     void (*storePulled)(const Stores&, const RecordType&, const Json& documents) = nullptr;
 
+    // Shared with the shop's other tills: pulled again on every connection of the device
+    // socket, before anything goes up, and stored as its pushed changes are. The catch-up
+    // pulls these families by this number, lowest first (a family after those its records
+    // name); 0: not pulled then.
+    int catchUpStep = 0;
+
     // Why the directions this family lacks are left out.
     const char* gaps = "";
 
@@ -80,6 +86,8 @@ const std::vector<RecordType>& recordTypes();
 // The tables the cloud's partial reset empties, each family's with its lines, in the
 // order of the list.
 QStringList tablesEmptiedByReset();
+// The tables of the families pulled on every connection, in their catch-up order.
+QStringList catchUpTables();
 const RecordType* recordTypeOfTable(const QString& table);
 const RecordType* recordTypeOfCloudType(const QString& type);
 

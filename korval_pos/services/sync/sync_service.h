@@ -160,13 +160,15 @@ public:
 
     bool accountsReconciled() const { return m_accountsReconciled; }
 
-    // The catalogue the shop's devices share, in the order it is pulled: another till may
-    // have changed it while this one was closed or offline. On every connection of the
-    // device socket these tables are pulled, one attempt each, before the drain sends
-    // anything, so no queued row carries an old price or name back over a newer one. A
-    // table whose pull failed stays behind: its queued creates and updates wait (the rest
-    // of the queue goes) and it is pulled again after a later drain, once a back-off as
-    // the pulls' (retryDelayMs when set) has passed.
+    // Every family the shop's tills share (the registry's catchUpTables: the catalogue,
+    // users, accounts, purchases, vouchers, financial periods), in the order it is
+    // pulled: another till may have changed it while this one was closed or offline. On
+    // every connection of the device socket these tables are pulled, one attempt each,
+    // before the drain sends anything, and stored as their pushed changes are (a voucher
+    // posts, an account keeps this till's balance), so no queued row carries an old copy
+    // back over a newer one. A table whose pull failed stays behind: its queued rows wait
+    // (the rest of the queue goes) and it is pulled again after a later drain, once a
+    // back-off as the pulls' (retryDelayMs when set) has passed.
     static QStringList catalogueTables();
     bool catalogueCatchingUp() const;
     // The catalogue tables not pulled since the last connection.
@@ -200,9 +202,14 @@ private:
     void onPartialReset(const Json& payload);
     void onAction(const Json& payload);
     void pullRequestedTable(const QString& table);
-    void storePulledTable(const QString& table, const Json& documents);
-    // The pulled documents less those that would undo a change still queued here.
-    Json withoutNewerQueuedChanges(const QString& table, const Json& documents) const;
+    // `asPushed`: stored as the family's pushed changes are (the catch-up), else as a
+    // recovery stores them.
+    void storePulledTable(const QString& table, const Json& documents, bool asPushed);
+    // The pulled documents less those that would undo a change still queued here. A
+    // queued deletion loses to a cloud copy changed after it: the copy is kept and its
+    // id goes to `overruled`, whose deletions are then dropped from the queue.
+    Json withoutNewerQueuedChanges(const QString& table, const Json& documents, QStringList& overruled) const;
+    void pullTable(const QString& table, PullDone done, int maxAttempts, bool asPushed);
     void catalogueConnected();
     void catchUpCatalogue();
     void catchUpNext(int generation, QStringList tables);

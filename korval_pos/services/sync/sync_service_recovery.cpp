@@ -31,6 +31,7 @@ struct SyncService::Pull {
     QString table;
     int maxAttempts = 0;
     int failedAttempts = 0;
+    bool asPushed = false;  // the catch-up's: stored as the family's pushed changes are
     PullDone done;
     QPointer<QNetworkReply> reply;
     QPointer<QTimer> wait;
@@ -42,9 +43,15 @@ int SyncService::runningPulls() const { return int(m_pulls.size()); }
 
 void SyncService::recoverDataFromServer(const QString& table, PullDone done, int maxAttempts)
 {
+    pullTable(table, std::move(done), maxAttempts, false);
+}
+
+void SyncService::pullTable(const QString& table, PullDone done, int maxAttempts, bool asPushed)
+{
     auto pull = std::make_shared<Pull>();
     pull->table = table;
     pull->maxAttempts = std::max(0, maxAttempts);
+    pull->asPushed = asPushed;
     pull->done = std::move(done);
     m_pulls.push_back(pull);
     // Even the first request starts from the event loop: callers never see `done` early.
@@ -79,7 +86,7 @@ void SyncService::startPullAttempt(const std::shared_ptr<Pull>& pull)
             if (!documents) throw std::invalid_argument("the cloud's reply is not JSON");
             // The one step that writes as the cloud: synchronous, so nothing the user
             // does can fall inside it.
-            m_db.writeFromCloud([&] { storePulledTable(pull->table, *documents); });
+            m_db.writeFromCloud([&] { storePulledTable(pull->table, *documents, pull->asPushed); });
             stored = true;
         } catch (const std::exception& e) {
             SyncLogService::instance().error(QStringLiteral("recoverDataFromServer failed"), QString::fromUtf8(e.what()));
@@ -149,30 +156,47 @@ void SyncService::cancelPulls()
     }
 }
 
-void SyncService::storePulledTable(const QString& table, const Json& pulled)
+void SyncService::storePulledTable(const QString& table, const Json& pulled, bool asPushed)
 {
     if (!pulled.is_array()) throw std::invalid_argument("the pulled " + ss(table) + " are not a JSON array");
     const Json documents = CloudDocumentValidator(m_db).admitted(table, pulled);
     // Any other table: nothing of it is kept here.
     const RecordType* family = recordTypeOfTable(table);
     if (!family || !family->recovers()) return;
-    family->storePulled(m_stores, *family, withoutNewerQueuedChanges(table, documents));
+    QStringList overruled;
+    const Json kept = withoutNewerQueuedChanges(table, documents, overruled);
+    // The deletion made before the cloud's change is not sent; should the copy fail to
+    // store, the next catch-up brings it.
+    for (const QString& id : overruled)
+        m_db.remove(QStringLiteral("sync_queue"), QStringLiteral("tableName = ? AND recordId = ? AND operation = 'DELETE'"),
+                    {jText(table), jText(id)});
+    if (!overruled.isEmpty()) refreshPendingSyncCount();
+    if (asPushed && family->applyUpsert) {
+        // One transaction for the table, as a batch of pushes: all of it or, failing, none.
+        SqliteDatabase::Transaction tx(m_db);
+        for (const Json& document : kept) family->applyUpsert(m_stores, document);
+        tx.commit();
+    } else {
+        family->storePulled(m_stores, *family, kept);
+    }
 }
 
-Json SyncService::withoutNewerQueuedChanges(const QString& table, const Json& documents) const
+Json SyncService::withoutNewerQueuedChanges(const QString& table, const Json& documents, QStringList& overruled) const
 {
     struct Waiting {
-        bool deleted = false;
+        std::optional<DateTime> deleted;  // when a waiting deletion was made here
         std::optional<DateTime> changed;  // the local row's "lastModified"
     };
     QHash<QString, Waiting> waiting;
     // The table is a registered family's: never a name the cloud chose.
     for (const Json& row : m_db.query(QStringLiteral("SELECT q.recordId AS recordId, q.operation AS operation, "
-                                                     "t.lastModified AS lastModified FROM sync_queue q LEFT JOIN \"") +
+                                                     "q.createdAt AS queuedAt, t.lastModified AS lastModified "
+                                                     "FROM sync_queue q LEFT JOIN \"") +
                                           table + QStringLiteral("\" t ON t.id = q.recordId WHERE q.tableName = ?"),
                                       {jText(table)})) {
         Waiting& w = waiting[Read::lenientText(row, "recordId")];
-        if (Read::lenientText(row, "operation") == QLatin1String("DELETE")) w.deleted = true;
+        if (Read::lenientText(row, "operation") == QLatin1String("DELETE"))
+            w.deleted = DateTime::parse(Read::lenientText(row, "queuedAt")).value_or(DateTime::now());
         const QString stamp = Read::lenientText(row, "lastModified");
         if (!stamp.isEmpty()) w.changed = DateTime::parse(stamp);
     }
@@ -182,11 +206,29 @@ Json SyncService::withoutNewerQueuedChanges(const QString& table, const Json& do
         const QString id = Read::lenientText(document, "_id");
         const auto it = waiting.constFind(id);
         if (it != waiting.constEnd()) {
-            // A deletion waiting to go up is not undone; nor is a change made here after the
-            // cloud's copy (a copy without a readable time counts as older). The drain
-            // sends either, and the cloud passes it on to the other devices.
-            const std::optional<DateTime> cloudChanged = DateTime::parse(Read::lenientText(document, "lastModified"));
-            if (it->deleted || (it->changed && (!cloudChanged || *it->changed > *cloudChanged))) {
+            // The cloud's copy changed when a device edited it ("lastModified") or when
+            // the cloud took an upload of it ("updatedAt", a sale's new stock among them);
+            // a copy without a readable time counts as older.
+            std::optional<DateTime> cloudChanged = DateTime::parse(Read::lenientText(document, "lastModified"));
+            const std::optional<DateTime> taken = DateTime::parse(Read::lenientText(document, "updatedAt"));
+            if (taken && (!cloudChanged || *taken > *cloudChanged)) cloudChanged = taken;
+            if (it->deleted) {
+                // A deletion made here loses to a change the cloud holds from after it:
+                // the record comes back and the deletion is not sent.
+                if (cloudChanged && *cloudChanged > *it->deleted) {
+                    logLine(QStringLiteral("[sync] pulled ") + table + u'/' + id +
+                            QStringLiteral(" changed after its deletion here: taken, the deletion dropped"));
+                    overruled << id;
+                    kept.push_back(document);
+                    continue;
+                }
+                logLine(QStringLiteral("[sync] pulled ") + table + u'/' + id +
+                        QStringLiteral(" left as it is here: its deletion waits for upload"));
+                continue;
+            }
+            // A change made here after the cloud's copy is not undone: the drain sends it,
+            // and the cloud passes it on to the other devices.
+            if (it->changed && (!cloudChanged || *it->changed > *cloudChanged)) {
                 logLine(QStringLiteral("[sync] pulled ") + table + u'/' + id +
                         QStringLiteral(" left as it is here: a local change waits for upload"));
                 continue;

@@ -244,7 +244,9 @@ void SyncService::pullRequestedTable(const QString& table)
         return;
     }
     m_requestedPulls.insert(table, false);
-    recoverDataFromServer(table, [this, table](bool stored) {
+    // A family the tills share is stored as at the catch-up: as its pushed changes are.
+    const RecordType* family = recordTypeOfTable(table);
+    pullTable(table, [this, table](bool stored) {
         const bool again = m_requestedPulls.take(table);
         if (!stored) {
             // Given up (logged); the cloud's next request starts afresh.
@@ -253,7 +255,7 @@ void SyncService::pullRequestedTable(const QString& table)
         }
         logLine(QStringLiteral("Sync completed for table: ") + table);
         if (again) pullRequestedTable(table);
-    });
+    }, kPullAttempts, family && family->catchUpStep > 0);
 }
 
 void SyncService::onDataDeleted(const Json& payload)
@@ -306,11 +308,7 @@ void SyncService::onAction(const Json& payload)
 
 // --- the catalogue's catch-up at each connection ---------------------------------------
 
-QStringList SyncService::catalogueTables()
-{
-    // Units and categories first: the items name them.
-    return {QStringLiteral("units"), QStringLiteral("categories"), QStringLiteral("items")};
-}
+QStringList SyncService::catalogueTables() { return catchUpTables(); }
 
 bool SyncService::catalogueCatchingUp() const { return m_catchUpRunning; }
 QStringList SyncService::catalogueBehind() const { return m_catalogueBehind; }
@@ -342,14 +340,14 @@ void SyncService::catchUpNext(int generation, QStringList tables)
     const QString table = tables.takeFirst();
     // One attempt: the drain waits for it. A table it leaves behind is pulled again after
     // a later drain, once the catch-up's own back-off allows.
-    recoverDataFromServer(
+    pullTable(
         table,
         [this, generation, table, tables](bool stored) {
             // A later connection pulls every table again: this reply may predate what it missed.
             if (stored && generation == m_catchUpGeneration) m_catalogueBehind.removeAll(table);
             catchUpNext(generation, tables);
         },
-        1);
+        1, true);
 }
 
 void SyncService::catchUpEnded(int generation)

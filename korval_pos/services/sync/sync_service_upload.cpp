@@ -294,9 +294,9 @@ bool SyncService::sendNextRow(const std::shared_ptr<DrainRun>& run)
         // rest waits for the next drain.
         if (m_upload->clientTooOldSeen || m_catchUpRunning) return false;
         const SyncQueue row = run->rows[run->next++];
-        if ((row.operation == kCreate || row.operation == kUpdate) && m_catalogueBehind.contains(row.tableName)) {
+        if (m_catalogueBehind.contains(row.tableName)) {
             run->prepared.reset();
-            continue;  // could carry an old copy over a newer one: stays queued
+            continue;  // could carry an old copy, or a deletion, over a newer one: stays queued
         }
         if (row.operation != kUpdate && row.operation != kCreate) {
             run->prepared.reset();

@@ -26,11 +26,11 @@ struct TableCounts {
 const std::vector<TableCounts> kExpectedTables = {
     {"users", 7, 2},
     {"categories", 9, 3},
-    {"items", 18, 4},
+    {"items", 19, 4},
     {"item_units", 15, 5},
     {"units", 5, 1},
     {"accounts", 17, 4},
-    {"sessions", 7, 3},
+    {"sessions", 8, 3},
     {"sales", 26, 10},
     {"sales_items", 17, 3},
     {"sell_fees", 15, 1},
@@ -75,6 +75,7 @@ const std::map<QString, QString> kDefaults = {
     {"categories.globalDiscountEnabled", "0"},
     {"categories.reorderIndex", "9999"},
     {"items.isProductionItem", "0"},
+    {"items.deleted", "0"},
     {"item_units.isScaleItem", "0"},
     {"accounts.archived", "0"},
     {"sales.orderType", "'dineIn'"},
@@ -164,7 +165,7 @@ const std::map<QString, QString> kDefaults = {
 // Every NOT NULL column other than the "id" primary keys (which all carry it, but
 // for sync_queue's integer row number).
 const QSet<QString> kNotNull = {
-    "items.unit", "sales_items.category",
+    "items.unit", "items.deleted", "sales_items.category",
     "sell_fees.saleId", "sell_fees.name", "sell_fees.amount", "sell_fees.tax",
     "bonds.serialNo", "bonds.fromAccount", "bonds.fromName", "bonds.toAccount", "bonds.toName", "bonds.user",
     "bonds.userName", "bonds.type", "bonds.price", "bonds.createdAt",
@@ -277,7 +278,8 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         columns += t.columns;
         indexes += t.indexes;
     }
-    EXPECT_EQ(columns, 235 + 217 + 1 + 10);  // + the sale line of a return line, + the LAN links and replies
+    // + the sale line of a return line, + the LAN links and replies, + an item's deleted mark and a shift's device
+    EXPECT_EQ(columns, 235 + 217 + 1 + 10 + 2);
     EXPECT_EQ(indexes, 114);
     EXPECT_EQ(unique, 7);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
@@ -331,7 +333,7 @@ TEST_F(FreshDatabaseTest, SampleTablesHaveTheirExactColumnLists)
          "id TEXT PRIMARY KEY NOT NULL, name TEXT, nameEn TEXT, taxPerc REAL, price REAL, type TEXT, unit TEXT NOT NULL, "
          "image TEXT, category TEXT, categoryName TEXT, qty REAL, lowStockThreshold INTEGER, qtyReminderEnabled INTEGER, "
          "expiryReminderEnabled INTEGER, isProductionItem INTEGER DEFAULT 0, reorderIndex INTEGER, syncStatus INTEGER "
-         "DEFAULT 0, lastModified DATETIME DEFAULT 'CURRENT_TIMESTAMP'"},
+         "DEFAULT 0, lastModified DATETIME DEFAULT 'CURRENT_TIMESTAMP', deleted INTEGER NOT NULL DEFAULT 0"},
         {"sales",
          "id TEXT PRIMARY KEY NOT NULL, invoiceId TEXT, invoiceNo TEXT, customer TEXT, customerName TEXT, customerTaxNo "
          "TEXT, customerPhone TEXT, user TEXT, userName TEXT, type TEXT, cash REAL, ePayment REAL, tax REAL, discount "

@@ -348,6 +348,9 @@ class Cloud {
 
 function normalise(table, doc, old) {
   const stored = old ? { ...old, ...doc } : { ...doc };
+  // When the cloud took the change, apart from the device's own "lastModified": a device
+  // holding an older offline deletion learns that the record changed after it.
+  stored.updatedAt = localIso();
   // The device sends the roles as comma-joined text; its reader wants a list.
   if (table === 'users' && typeof stored.roles === 'string') {
     stored.roles = stored.roles.split(',');

@@ -8,6 +8,7 @@
 #include "korval_shared/utils/password_hash.h"
 
 #include <QElapsedTimer>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -164,7 +165,25 @@ void UserHelper::applyServerUpsert(const Json& document)
 void UserHelper::applyServerDelete(const QString& id)
 {
     database().writeFromCloud([&] {
-        database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+        SqliteDatabase::Transaction tx(database());
+        // A user this till's documents or shifts name stays for them to show, without a
+        // password or roles: nobody signs in as a user the shop deleted.
+        const auto named = database().queryOne(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales WHERE user = ?1) "
+                           "OR EXISTS (SELECT 1 FROM purchases WHERE user = ?1) "
+                           "OR EXISTS (SELECT 1 FROM bonds WHERE user = ?1) "
+                           "OR EXISTS (SELECT 1 FROM sessions WHERE user = ?1) AS named"),
+            {jText(id)});
+        if (named && (*named)["named"].get<long long>() != 0) {
+            Json locked = Json::object();
+            // A hash of a secret nobody holds: an empty text would be read as a clear password.
+            locked["password"] = ss(hashPassword(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+            locked["roles"] = "";
+            database().update(kTable, locked, QStringLiteral("id = ?"), {jText(id)});
+        } else {
+            database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+        }
+        tx.commit();
     });
 }
 

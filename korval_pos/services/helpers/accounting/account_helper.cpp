@@ -495,8 +495,23 @@ void AccountHelper::applyServerDelete(const QString& id)
 {
     database().writeFromCloud([&] {
         SqliteDatabase::Transaction tx(database());
-        database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-        m_ledger.dropAfterCommit(id);
+        // An account this till's documents or postings name keeps them readable: archived
+        // (out of the lists), with its balance, instead of removed.
+        const auto named = database().queryOne(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM bonds WHERE fromAccount = ?1 OR toAccount = ?1) "
+                           "OR EXISTS (SELECT 1 FROM journal_entry_lines WHERE accountId = ?1) "
+                           "OR EXISTS (SELECT 1 FROM sales WHERE customer = ?1) "
+                           "OR EXISTS (SELECT 1 FROM purchases WHERE supplier = ?1) AS named"),
+            {jText(id)});
+        if (named && (*named)["named"].get<long long>() != 0) {
+            Json archived = Json::object();
+            archived["archived"] = 1;
+            database().update(kTable, archived, QStringLiteral("id = ?"), {jText(id)});
+            reloadAfterCommit();
+        } else {
+            database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+            m_ledger.dropAfterCommit(id);
+        }
         tx.commit();
     });
 }

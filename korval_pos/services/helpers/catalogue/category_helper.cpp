@@ -126,6 +126,8 @@ void CategoryHelper::applyServerUpsert(const Json& document)
 
 void CategoryHelper::applyServerDelete(const QString& id)
 {
+    // A category this till's items still file under stays, as a local delete refuses it.
+    if (existsValue(QStringLiteral("items"), QStringLiteral("category"), jText(id))) return;
     removeServerRow(kTable, id, [this, &id] { announce(kTable, id, RecordOp::Delete); });
 }
 

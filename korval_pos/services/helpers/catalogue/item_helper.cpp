@@ -57,16 +57,17 @@ std::vector<MenuItem> ItemHelper::menuItems(MenuScope scope, const QString& cate
 std::vector<MenuItem> ItemHelper::menuItems(SqliteDatabase& database, MenuScope scope, const QString& category)
 {
     QString sql = QStringLiteral(
-        "SELECT id, name, nameEn, image, type, unit, category, categoryName, taxPerc, price, qty FROM items");
+        "SELECT id, name, nameEn, image, type, unit, category, categoryName, taxPerc, price, qty FROM items "
+        "WHERE deleted = 0");
     std::vector<Json> args;
     if (scope == MenuScope::AddOns) {
-        sql += QStringLiteral(" WHERE type = ?");
+        sql += QStringLiteral(" AND type = ?");
         args.push_back(jText(QStringLiteral("add")));
     } else if (scope == MenuScope::Category && !category.isEmpty()) {
-        sql += QStringLiteral(" WHERE category = ?");
+        sql += QStringLiteral(" AND category = ?");
         args.push_back(jText(category));
     } else if (scope == MenuScope::Category) {
-        sql += QStringLiteral(" WHERE category IS NULL OR category = ''");
+        sql += QStringLiteral(" AND (category IS NULL OR category = '')");
     }
     sql += QStringLiteral(" ORDER BY rowid");
     std::vector<MenuItem> items;
@@ -108,12 +109,24 @@ std::vector<MenuItem> ItemHelper::menuItems(SqliteDatabase& database, MenuScope 
     return items;
 }
 
-std::vector<Item> ItemHelper::findItems(const Filter& filter, const Page& page) const
+namespace {
+
+// Lists leave out an item the cloud deleted that this till's documents still name.
+Filter itemsStillListed(const Filter& filter)
 {
-    return withUnits(toRecords<Item>(selectRows(kItems, filter, page)));
+    Filter listed = filter;
+    listed.where = filter.where && !filter.where->isEmpty() ? SqlText("deleted = 0") && *filter.where : SqlText("deleted = 0");
+    return listed;
 }
 
-long long ItemHelper::countItems(const Filter& filter) const { return countRows(kItems, filter); }
+}  // namespace
+
+std::vector<Item> ItemHelper::findItems(const Filter& filter, const Page& page) const
+{
+    return withUnits(toRecords<Item>(selectRows(kItems, itemsStillListed(filter), page)));
+}
+
+long long ItemHelper::countItems(const Filter& filter) const { return countRows(kItems, itemsStillListed(filter)); }
 
 std::optional<Item> ItemHelper::findItemById(const QString& id) const
 {
@@ -155,7 +168,11 @@ std::optional<SaleUnit> ItemHelper::findSaleUnit(const QString& itemId, const QS
 std::optional<ItemAndUnit> ItemHelper::findByUnitCode(SqlText condition, const QString& code) const
 {
     if (code.isEmpty()) return std::nullopt;
-    const auto rows = selectRows(kUnits, Filter{std::move(condition), {jText(code)}},
+    // A deleted item scans as none, kept or not.
+    const auto rows = selectRows(kUnits,
+                                 Filter{std::move(condition) && SqlText("NOT EXISTS (SELECT 1 FROM items WHERE items.id = "
+                                                                        "item_units.item AND items.deleted != 0)"),
+                                        {jText(code)}},
                                  Page{.limit = 1, .orderBy = SqlText("rowid")});
     if (rows.empty()) return std::nullopt;
     const ItemUnit unit = ItemUnit::fromMap(rows.front());
@@ -626,11 +643,12 @@ void ItemHelper::applyServerUpsert(const Json& document)
 
         Json row = item.toMap();
         row["syncStatus"] = 1;
+        row["deleted"] = 0;  // the cloud holds it again
         // Never "qty", "isProductionItem" or "reorderIndex": the stock and those settings
         // are this device's own.
         upsertServerRow(db, kItems, row,
                         {"name", "nameEn", "image", "type", "unit", "taxPerc", "price", "category", "categoryName",
-                         "lowStockThreshold", "qtyReminderEnabled", "expiryReminderEnabled", "lastModified"});
+                         "lowStockThreshold", "qtyReminderEnabled", "expiryReminderEnabled", "lastModified", "deleted"});
 
         for (ItemUnit unit : item.units) {
             if (!unit.id || unit.id->isEmpty()) {
@@ -658,7 +676,20 @@ void ItemHelper::applyServerUpsert(const Json& document)
 void ItemHelper::applyServerDelete(const QString& id)
 {
     database().writeFromCloud([&] {
-        removeItem(id);
+        SqliteDatabase::Transaction tx(database());
+        // What this till sold, bought or moved keeps its item for returns, reprints and
+        // reports: hidden from the lists and the scanner, as a deleted item would be.
+        const auto moved = database().queryOne(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM stock_movements WHERE itemUnit = ?1) AS named"), {jText(id)});
+        if (namedByDocuments(id) || (moved && (*moved)["named"].get<long long>() != 0)) {
+            Json hidden = Json::object();
+            hidden["deleted"] = 1;
+            if (database().update(kItems, hidden, QStringLiteral("id = ?"), {jText(id)}) > 0)
+                announce(kItems, id, RecordOp::Update);
+        } else {
+            removeItem(id);
+        }
+        tx.commit();
     });
 }
 

@@ -170,7 +170,9 @@ public:
     // leaves them empty, and units the document lacks stay. A unit without an id is
     // skipped with a log line. The update is announced once the item is stored.
     void applyServerUpsert(const Json& document);
-    // Removed as a local delete removes it: its units with it.
+    // Removed as a local delete removes it, its units with it; an item this till's sales,
+    // purchases or stock movements name is kept, marked "deleted" (lists, the menu and the
+    // scanner leave it out; findItemById still finds it) until the cloud sends it again.
     void applyServerDelete(const QString& id);
 
     // --- services and add-ons ---------------------------------------------------------

@@ -117,6 +117,8 @@ void UnitHelper::applyServerUpsert(const Json& document)
 
 void UnitHelper::applyServerDelete(const QString& id)
 {
+    // A unit the items' sale units still name stays: their documents read its name.
+    if (existsValue(QStringLiteral("item_units"), QStringLiteral("unitId"), jText(id))) return;
     removeServerRow(kTable, id);
 }
 

@@ -15,6 +15,17 @@ namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("sessions");
+
+// Opened on the device (its uuid as "device"), or opened here before shifts named their
+// device: a shift a recovery brought in without a device is stored as the cloud's
+// ("syncStatus" 1) and is not this device's.
+Filter ownShifts(SqlText condition, std::vector<Json> args, const QString& device)
+{
+    args.push_back(jText(device));
+    return Filter(std::move(condition) &&
+                      SqlText("device = ? OR (COALESCE(device, '') = '' AND COALESCE(syncStatus, 0) != 1)"),
+                  std::move(args));
+}
 }
 
 SessionHelper::SessionHelper(SqliteDatabase& database, DatabaseListener* listener, SalesHelper& sales)
@@ -51,18 +62,42 @@ ListPage<Session> SessionHelper::listSessions(const ListQuery& query) const
     return {toRecords<Session>(selectRows(kTable, sql.filter, sql.page)), countSessions(sql.filter)};
 }
 
+QString SessionHelper::thisDevice() const
+{
+    const auto row = database().queryOne(QStringLiteral("SELECT uuid FROM device LIMIT 1"));
+    return row ? Read::lenientText(*row, "uuid") : QString();
+}
+
 std::optional<Session> SessionHelper::getUserActiveSession(const QString& userId) const
 {
-    const auto rows = selectRows(kTable, Filter("user = ? AND finished IS NULL", {jText(userId)}), Page{.limit = 1});
+    const auto rows = selectRows(kTable, ownShifts("user = ? AND finished IS NULL", {jText(userId)}, thisDevice()),
+                                 Page{.limit = 1});
     if (rows.empty()) return std::nullopt;
     return Session::fromMap(rows.front());
 }
 
 std::optional<Session> SessionHelper::openedSessions() const
 {
-    const auto row = database().queryOne(QStringLiteral("select * FROM sessions WHERE finished IS NULL"));
-    if (!row) return std::nullopt;
-    return Session::fromMap(*row);
+    const auto rows = selectRows(kTable, ownShifts("finished IS NULL", {}, thisDevice()), Page{.limit = 1});
+    if (rows.empty()) return std::nullopt;
+    return Session::fromMap(rows.front());
+}
+
+std::optional<Session> SessionHelper::findOwnSession(const QString& id) const
+{
+    const auto rows = selectRows(kTable, ownShifts("id = ?", {jText(id)}, thisDevice()), Page{.limit = 1});
+    if (rows.empty()) return std::nullopt;
+    return Session::fromMap(rows.front());
+}
+
+std::optional<Json> SessionHelper::ownShiftDocument(const QString& id) const
+{
+    const QString device = thisDevice();
+    const auto rows = selectRows(kTable, ownShifts("id = ?", {jText(id)}, device), Page{.limit = 1});
+    if (rows.empty()) return std::nullopt;
+    Json document = Session::fromMap(rows.front()).toServerUpdate();
+    document["device"] = ss(device);
+    return document;
 }
 
 std::vector<Sell> SessionHelper::findShiftSales(const Session& shift, const DateTime& end) const
@@ -268,7 +303,8 @@ Outcome<Session> SessionHelper::closeAndOpen(const User& actor, const QString& s
 Outcome<Session> SessionHelper::rollShift(const QString& shiftId, const DateTime& end, const User& nextOwner)
 {
     SqliteDatabase::Transaction tx(database());
-    std::optional<Session> closed = findSession(shiftId);
+    // Another till's shift is that till's to close.
+    std::optional<Session> closed = findOwnSession(shiftId);
     if (!closed) return Refusal{RefusalCode::RecordMissing};
     // A shift closed twice would lose the time it really ended.
     if (closed->finished || end < closed->started) return Refusal{RefusalCode::ShiftInvalid};
@@ -294,6 +330,7 @@ Outcome<Session> SessionHelper::insertShift(const Session& shift)
         return Refusal{RefusalCode::ShiftAlreadyOpen, {shift.userName}};
     }
     Json row = shift.toMap();
+    row["device"] = ss(thisDevice());
     stampWrite(row);
     std::optional<Session> stored = insertAndReread<Session>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};

@@ -35,10 +35,18 @@ public:
     // literally, and the number of all that match. The query's sort and days are not
     // used.
     ListPage<Session> listSessions(const ListQuery& query) const;
-    // The user's open shift, or none.
+    // A shift belongs to the device that opened it: the shifts below are this device's
+    // own (opened here, before or after pairing), never another till's that a recovery
+    // brought in.
+    // The user's open shift on this device, or none.
     std::optional<Session> getUserActiveSession(const QString& userId) const;
-    // An open shift of any user, or none.
+    // An open shift of any user on this device, or none.
     std::optional<Session> openedSessions() const;
+    // This device's shift with this id; none for another device's.
+    std::optional<Session> findOwnSession(const QString& id) const;
+    // The cloud document of this device's shift, naming its device as "device"; none for
+    // another device's shift, which is never sent from here.
+    std::optional<Json> ownShiftDocument(const QString& id) const;
     // The sale documents of the shift: its own user's, created from its start to `end`
     // (open table orders are not sales). Another user's shift at the same time is theirs.
     std::vector<Sell> findShiftSales(const Session& shift, const DateTime& end) const;
@@ -71,6 +79,8 @@ public:
     QStringList validateSession(const Session& session) const;
 
 private:
+    // The uuid of this device's record; empty before pairing.
+    QString thisDevice() const;
     // closeAndOpen once its role is checked.
     Outcome<Session> rollShift(const QString& shiftId, const DateTime& end, const User& nextOwner);
     Outcome<Session> insertShift(const Session& shift);

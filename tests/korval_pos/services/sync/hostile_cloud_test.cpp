@@ -318,8 +318,10 @@ TEST_F(HostileCloudDeviceTest, AnUnannouncedHugeReplyIsCutAtTheLimitWhileItArriv
         const auto repliesEnded = [&] {
             return server.countLines([](const Json& l) { return l.value("event", "") == "reply-ended"; });
         };
-        ASSERT_TRUE(waitUntil([&] { return repliesEnded() == 3; }, 10000));
-        sync().markForSync(QStringLiteral("items"), QStringLiteral("r1"), QStringLiteral("DELETE"));
+        const auto pulledAtConnection = std::size_t(SyncService::catalogueTables().size());
+        ASSERT_TRUE(waitUntil([&] { return repliesEnded() == pulledAtConnection; }, 10000));
+        // A table the catch-up left behind holds its rows back: this one is not pulled then.
+        sync().markForSync(QStringLiteral("restaurant_tables"), QStringLiteral("r1"), QStringLiteral("DELETE"));
         const qsizetype refusedBefore = test::readFile(logPath).count(QStringLiteral("the reply is larger than 16 MiB"));
 
         EventLoopWatch watch;
@@ -339,7 +341,7 @@ TEST_F(HostileCloudDeviceTest, AnUnannouncedHugeReplyIsCutAtTheLimitWhileItArriv
         EXPECT_EQ(row->at("retryCount"), 1);
         EXPECT_EQ(test::readFile(logPath).count(QStringLiteral("the reply is larger than 16 MiB")), refusedBefore + 2);
         // The server was stopped far from the end of either reply.
-        EXPECT_TRUE(waitUntil([&] { return repliesEnded() == 5; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return repliesEnded() == pulledAtConnection + 2; }, 10000));
         for (const Json& line : server.lines())
             if (line.value("event", "") == "reply-ended") {
                 EXPECT_FALSE(line.value("complete", true));

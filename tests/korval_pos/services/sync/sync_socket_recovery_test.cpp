@@ -1,6 +1,8 @@
 // The device and recovery sockets and the table pulls against the stand-in cloud on
 // loopback: pairing a fresh installation, the cloud's pushes, and a full recovery.
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
@@ -8,7 +10,9 @@
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -24,6 +28,8 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <QUuid>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -104,12 +110,12 @@ protected:
     }
 
     // One REST call to the cloud as this device (changes made "elsewhere" use another id).
-    int put(const QString& path, const Json& body, const QString& deviceId)
+    int put(const QString& path, const Json& body, const QString& deviceId, const QByteArray& method = "PUT")
     {
         QNetworkRequest request(QUrl(cloud.baseUrl().toString() + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         request.setRawHeader("device-id", deviceId.toUtf8());
-        QNetworkReply* reply = network.sendCustomRequest(request, "PUT", QByteArray::fromStdString(dumpJson(body)));
+        QNetworkReply* reply = network.sendCustomRequest(request, method, QByteArray::fromStdString(dumpJson(body)));
         waitUntil([&] { return reply->isFinished(); }, 10000);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
@@ -208,6 +214,61 @@ protected:
         ASSERT_TRUE(saved) << barcode.toStdString();
     }
     static User stocker() { return User{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}}; }
+
+    // The till opened without the cloud, for what it does offline.
+    std::unique_ptr<DatabaseService> openOffline(const QString& file)
+    {
+        qputenv("KORVAL_CLOUD_URL", "off");
+        auto till = DatabaseService::openAt(dir.filePath(file));
+        qputenv("KORVAL_CLOUD_URL", cloud.baseUrl().toString().toUtf8());
+        return till;
+    }
+
+    // A cash sale of `qty` of the sale unit with this barcode at `price` each, by the
+    // shop's administrator.
+    static Sell sell(DatabaseService& till, const QString& barcode, double qty, double price)
+    {
+        const auto found = till.itemHelper->findItemBySerial(barcode);
+        const auto administrator = till.userHelper->findUserByUsername(QStringLiteral("admin"));
+        if (!found || !administrator) {
+            ADD_FAILURE() << "no item " << barcode.toStdString() << " or no administrator on the till";
+            return Sell{};
+        }
+        const Item& item = *found;
+        const User& admin = *administrator;
+        const double total = std::round(qty * price * 100) / 100;
+        const auto sold = till.salesHelper->createSale(
+            User{.id = admin.id, .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}},
+            Sell{.user = *admin.id, .userName = admin.name, .type = QStringLiteral("Cash"), .cash = total,
+                 .total = total,
+                 .items = {SellItem{.item = *item.id, .name = item.name, .unit = item.units[0].id.value(),
+                                    .unitName = item.units[0].name, .qty = qty, .price = price}}});
+        EXPECT_TRUE(sold) << (sold ? 0 : int(sold.refusals().front().code));
+        return sold ? *sold : Sell{};
+    }
+    static double stockOf(DatabaseService& till, const QString& itemId)
+    {
+        const auto row = till.database().queryOne(QStringLiteral("SELECT COALESCE(qty, 0) AS q FROM items WHERE id = ?"),
+                                                  {jText(itemId)});
+        return row ? (*row)["q"].get<double>() : -1;
+    }
+    static long long queuedOn(DatabaseService& till)
+    {
+        return till.database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue"))->value("n", 0LL);
+    }
+    // Whether the record with this "_id" is in the cloud's table.
+    bool inCloud(const char* table, const QString& id)
+    {
+        for (const Json& doc : cloudTable(table))
+            if (doc.value("_id", "") == ss(id)) return true;
+        return false;
+    }
+    static QString idOfCloud(const Json& documents, const char* key, const char* value)
+    {
+        for (const Json& doc : documents)
+            if (doc.value(key, "") == value) return qs(doc["_id"].get<std::string>());
+        return {};
+    }
 
     test::ScopedAppSupportDir dir;
     QProcessEnvironment env;
@@ -721,6 +782,237 @@ TEST_F(SyncCloudTest, ATillThatWasClosedTakesTheShopsCatalogueBeforeItUploadsAnd
     EXPECT_EQ(a.itemHelper->findItemById(*breadOnB.id)->qty, breadStockOnA);
     EXPECT_EQ(cloudTable("sales").size(), 1u);
     tillB.reset();  // before the counters above go
+}
+
+TEST_F(SyncCloudTest, AnOfflineDeletionLosesToALaterSaleOrEditOnTheOtherTillAndTheReturnMovesItsStockBack)
+{
+    const QString water = QStringLiteral("6281000000011"), juice = QStringLiteral("6281000000035");
+    openPaired();
+    DatabaseService& a = *service;
+    tillB = openTill(QStringLiteral("till-b.db"));
+    const QString waterId = *a.itemHelper->findItemBySerial(water)->id;
+    const QString juiceId = *a.itemHelper->findItemBySerial(juice)->id;
+
+    // B, closed and then opened without the cloud, deletes both (it never sold them).
+    tillB.reset();
+    tillB = openOffline(QStringLiteral("till-b.db"));
+    for (const QString& id : {waterId, juiceId})
+        ASSERT_TRUE(tillB->itemHelper->deleteItem(stocker(), *tillB->itemHelper->findItemById(id)));
+    tillB.reset();
+    waitUntil([] { return false; }, 5);
+
+    // Afterwards A sells two waters (3.30) and prices the juice at 9.25.
+    const double waterStock = stockOf(a, waterId);
+    const Sell sale = sell(a, water, 2, 1.65);
+    setPrice(a, juice, 9.25);
+    upload(a);
+    ASSERT_EQ(stockOf(a, waterId), waterStock - 2);
+
+    // B comes back: the cloud's copies are newer than its deletions, which are dropped.
+    tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+    ASSERT_TRUE(waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return queuedOn(*tillB) == 0 && !tillB->syncService->catalogueCatchingUp(); }, 30000));
+    EXPECT_EQ(cloud.countLines([](const Json& l) { return l.value("method", "") == "DELETE"; }), 0u);
+    for (const QString& id : {waterId, juiceId}) {
+        EXPECT_TRUE(inCloud("items", id)) << id.toStdString();
+        EXPECT_TRUE(tillB->itemHelper->findItemById(id)) << id.toStdString();
+    }
+    EXPECT_TRUE(tillB->itemHelper->findItemBySerial(water));
+    EXPECT_EQ(price(*tillB, juice), 9.25);
+    EXPECT_EQ(cloudPrice(juice), 9.25);
+    EXPECT_TRUE(a.itemHelper->findItemBySerial(water));
+
+    // A's full return of the sale brings both waters back into its stock.
+    const auto returned = a.salesHelper->processReturn(User{.id = sale.user, .roles = {QStringLiteral("sales")}},
+                                                       *sale.id, {}, QStringLiteral("back"), ReturnKind::WholeDocument);
+    ASSERT_TRUE(returned);
+    EXPECT_DOUBLE_EQ(returned->total, -3.30);
+    EXPECT_EQ(stockOf(a, waterId), waterStock);
+}
+
+TEST_F(SyncCloudTest, ACloudDeletionKeepsWhatThisTillsDocumentsNameOutOfSightAndItsReturnStillMovesStock)
+{
+    const QString water = QStringLiteral("6281000000011"), croissant = QStringLiteral("6281000000059");
+    openPaired();
+    DatabaseService& a = *service;
+    tillB = openTill(QStringLiteral("till-b.db"));
+    const QString uuidB = tillB->syncService->cachedDevice()->uuid;
+    const Item waterItem = *a.itemHelper->findItemBySerial(water);
+    const QString croissantId = *a.itemHelper->findItemBySerial(croissant)->id;
+    const double waterStock = stockOf(a, *waterItem.id);
+    const Sell sale = sell(a, water, 3, 1.1);
+    upload(a);
+
+    // B, which never sold either, deletes the water and the croissant; A has sold water.
+    waitUntil([] { return false; }, 5);
+    for (const QString& id : {*waterItem.id, croissantId})
+        ASSERT_TRUE(tillB->itemHelper->deleteItem(stocker(), *tillB->itemHelper->findItemById(id)));
+    upload(*tillB);
+    ASSERT_FALSE(inCloud("items", *waterItem.id));
+    ASSERT_TRUE(waitUntil([&] { return !a.itemHelper->findItemById(croissantId); }, 15000)) << "no deletion reached A";
+    ASSERT_TRUE(waitUntil([&] { return !a.itemHelper->findItemBySerial(water); }, 15000));
+    // Kept for the sale's return, reprint and reports, out of the lists and the menu.
+    ASSERT_TRUE(a.itemHelper->findItemById(*waterItem.id));
+    EXPECT_EQ(a.itemHelper->countItems(Filter{"id = ?", {jText(*waterItem.id)}}), 0);
+    for (const MenuItem& shown : a.itemHelper->menuItems(ItemHelper::MenuScope::All))
+        EXPECT_NE(shown.id, ss(*waterItem.id));
+    const auto returned = a.salesHelper->processReturn(User{.id = sale.user, .roles = {QStringLiteral("sales")}},
+                                                       *sale.id, {}, QStringLiteral("back"), ReturnKind::WholeDocument);
+    ASSERT_TRUE(returned);
+    EXPECT_DOUBLE_EQ(returned->total, -3.30);
+    EXPECT_EQ(stockOf(a, *waterItem.id), waterStock);
+
+    // The same for the unit, category, user and account the sale names; what nothing
+    // names goes.
+    const QString piece = waterItem.units[0].unitId;
+    const QString drinks = waterItem.category.value_or(QString());
+    const QString landId = idOfCloud(cloudTable("accounts"), "accountNo", "111");
+    const auto entryAccount = a.database().queryOne(
+        QStringLiteral("SELECT l.accountId AS id FROM journal_entry_lines l JOIN accounts c ON c.id = l.accountId "
+                       "WHERE c.accountNo <> '111' LIMIT 1"));
+    ASSERT_TRUE(entryAccount);
+    const QString postedId = qs((*entryAccount)["id"].get<std::string>());
+    struct Case {
+        const char* table;
+        QString id;
+        bool kept;
+    };
+    const std::vector<Case> cases = {{"units", piece, true},       {"categories", drinks, true},
+                                     {"users", sale.user, true},   {"accounts", postedId, true},
+                                     {"accounts", landId, false}};
+    for (const Case& c : cases)
+        ASSERT_EQ(put(QStringLiteral("/sync/") + c.table + u'/' + c.id, Json::object(), uuidB, "DELETE"), 200)
+            << c.table;
+    ASSERT_TRUE(waitUntil([&] { return !a.ledger().accountById(landId); }, 15000)) << "no deletion reached A";
+    for (const Case& c : cases) {
+        const auto row = a.database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM \"") + qs(c.table) +
+                                                   QStringLiteral("\" WHERE id = ?"),
+                                               {jText(c.id)});
+        EXPECT_EQ((*row)["n"].get<long long>(), c.kept ? 1 : 0) << c.table << ' ' << c.id.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT archived FROM accounts WHERE id = ?"), {jText(postedId)}), 1);
+    EXPECT_FALSE(a.userHelper->authenticateUser(QStringLiteral("admin"), QStringLiteral("demo pass")));
+}
+
+TEST_F(SyncCloudTest, ATillThatWasClosedCatchesUpUsersCustomersPurchasesAndVouchersBeforeItUploads)
+{
+    openPaired();
+    DatabaseService& a = *service;
+    tillB = openTill(QStringLiteral("till-b.db"));
+    tillB.reset();
+
+    // While B is closed, A takes on a cashier and a customer and buys 100 breads for
+    // 254.00 cash.
+    const User admin = *a.userHelper->findUserByUsername(QStringLiteral("admin"));
+    const User manager{.id = admin.id, .name = admin.name, .roles = admin.roles};
+    const auto cashier = a.userHelper->createUser(
+        manager, User{.name = QStringLiteral("هدى"), .username = QStringLiteral("huda"), .roles = {QStringLiteral("sell")},
+                      .password = QStringLiteral("till pass 7")});
+    ASSERT_TRUE(cashier);
+    const auto customer = a.accountHelper->createChildAccount(manager, *a.ledger().accountByNo(QStringLiteral("125")),
+                                                              Account{.name = QStringLiteral("Rana Traders")});
+    ASSERT_TRUE(customer);
+    const Account supplier = *a.ledger().accountByNo(QStringLiteral("21101"));
+    const Item bread = *a.itemHelper->findItemBySerial(QStringLiteral("6281000000042"));
+    const auto bought = a.purchaseHelper->createPurchase(
+        manager, Buy{.supplier = *supplier.id, .supplierName = supplier.name, .user = *admin.id, .type = QStringLiteral("Cash"),
+                     .cash = 254, .total = 254,
+                     .items = {BuyItem{.item = *bread.id, .name = bread.name, .unit = *bread.units[0].id, .qty = 100,
+                                       .price = 2.54}},
+                     .createdAt = DateTime::now()});
+    ASSERT_TRUE(bought);
+    upload(a);
+    const auto voucher = a.database().queryOne(
+        QStringLiteral("SELECT id, fromAccount, toAccount FROM bonds ORDER BY rowid DESC LIMIT 1"));
+    ASSERT_TRUE(voucher);
+    const QString voucherId = qs((*voucher)["id"].get<std::string>());
+    ASSERT_TRUE(inCloud("bonds", voucherId));
+    const long long accountsOnA = count(QStringLiteral("SELECT COUNT(*) FROM accounts"));
+
+    // B, offline, sells a bread; then it opens with the cloud.
+    tillB = openOffline(QStringLiteral("till-b.db"));
+    sell(*tillB, QStringLiteral("6281000000042"), 1, 15.75);
+    auto balanceOnB = [&](const Json& account) {
+        return tillB->database().queryOne(QStringLiteral("SELECT COALESCE(balance, 0) AS b FROM accounts WHERE id = ?"),
+                                          {account})->value("b", 0.0);
+    };
+    const double fromBefore = balanceOnB((*voucher)["fromAccount"]), toBefore = balanceOnB((*voucher)["toAccount"]);
+    const double breadOnB = stockOf(*tillB, *bread.id);
+    const long long waiting = queuedOn(*tillB);
+    ASSERT_GE(waiting, 2);
+    tillB.reset();
+
+    tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+    // What the queue held when each family's first new record landed.
+    SqliteDatabase& b = tillB->database();
+    b.execute(QStringLiteral("CREATE TEMP TABLE arrivals (family TEXT, queued INTEGER)"));
+    for (const char* table : {"users", "accounts", "purchases", "bonds"})
+        b.execute(QStringLiteral("CREATE TEMP TRIGGER arrived_%1 AFTER INSERT ON main.%1 BEGIN INSERT INTO arrivals "
+                                 "SELECT '%1', COUNT(*) FROM main.sync_queue; END")
+                      .arg(QLatin1String(table)));
+    ASSERT_TRUE(waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return queuedOn(*tillB) == 0 && !tillB->syncService->catalogueCatchingUp(); }, 30000));
+    for (const char* table : {"users", "accounts", "purchases", "bonds"}) {
+        const auto first = b.queryOne(QStringLiteral("SELECT queued FROM arrivals WHERE family = ? ORDER BY rowid LIMIT 1"),
+                                      {table});
+        ASSERT_TRUE(first) << table << " never arrived";
+        EXPECT_EQ((*first)["queued"].get<long long>(), waiting) << table;
+    }
+
+    // The cashier signs in on B; the customer is there without a balance; the purchase
+    // moves no stock here, its cash payment posts here as on A.
+    EXPECT_TRUE(tillB->userHelper->authenticateUser(QStringLiteral("huda"), QStringLiteral("till pass 7")));
+    EXPECT_EQ(b.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM accounts"))->value("n", 0LL), accountsOnA);
+    EXPECT_EQ(b.queryOne(QStringLiteral("SELECT COALESCE(balance, 0) AS v FROM accounts WHERE id = ?"),
+                         {jText(*customer->id)})->value("v", -1.0), 0.0);
+    EXPECT_TRUE(tillB->purchaseHelper->findPurchase(*bought->id));
+    EXPECT_EQ(stockOf(*tillB, *bread.id), breadOnB);
+    EXPECT_EQ(b.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM bonds WHERE id = ?"), {jText(voucherId)})->value("n", 0LL), 1);
+    EXPECT_NEAR(std::abs(balanceOnB((*voucher)["fromAccount"]) - fromBefore), 254, 0.001);
+    EXPECT_NEAR(std::abs(balanceOnB((*voucher)["toAccount"]) - toBefore), 254, 0.001);
+}
+
+TEST_F(SyncCloudTest, EachTillKeepsItsOwnShiftAndNeverEndsOrUploadsTheOthers)
+{
+    openPaired();
+    DatabaseService& a = *service;
+    const User admin = *a.userHelper->findUserByUsername(QStringLiteral("admin"));
+    const auto shiftA = a.sessionHelper->openShift(admin, admin, DateTime::now());
+    ASSERT_TRUE(shiftA);
+    upload(a);
+    ASSERT_TRUE(inCloud("sessions", *shiftA->id));
+
+    // B pairs and recovers the shop, A's open shift with it.
+    tillB = openTill(QStringLiteral("till-b.db"));
+    std::optional<SyncService::RecoveryProgress> recovered;
+    tillB->syncService->recoverAll({}, {}, [&](const SyncService::RecoveryProgress& p) { recovered = p; });
+    ASSERT_TRUE(waitUntil([&] { return recovered.has_value(); }, 60000));
+    ASSERT_TRUE(recovered->complete());
+    ASSERT_TRUE(tillB->sessionHelper->findSession(*shiftA->id));
+
+    // Signing in on B opens B's own shift; A's is not B's to resume or end.
+    EXPECT_FALSE(tillB->sessionHelper->openedSessions());
+    EXPECT_FALSE(tillB->sessionHelper->getUserActiveSession(*admin.id));
+    const auto shiftB = tillB->sessionHelper->openShift(admin, admin, DateTime::now());
+    ASSERT_TRUE(shiftB);
+    EXPECT_EQ(tillB->sessionHelper->openedSessions()->id, shiftB->id);
+    const auto endOfA = tillB->sessionHelper->closeAndOpen(admin, *shiftA->id, DateTime::now(), admin);
+    ASSERT_FALSE(endOfA);
+    EXPECT_EQ(endOfA.refusals().front().code, RefusalCode::RecordMissing);
+    ASSERT_TRUE(tillB->sessionHelper->closeAndOpen(admin, *shiftB->id, DateTime::now(), admin));
+    upload(*tillB);
+
+    // The cloud has B's shift ended and A's still open; A goes on in its own.
+    auto cloudShift = [&](const QString& id) {
+        for (const Json& doc : cloudTable("sessions"))
+            if (doc.value("_id", "") == ss(id)) return doc;
+        return Json::object();
+    };
+    EXPECT_TRUE(cloudShift(*shiftA->id)["finished"].is_null());
+    EXPECT_FALSE(cloudShift(*shiftB->id)["finished"].is_null());
+    EXPECT_EQ(cloudShift(*shiftB->id).value("device", ""), ss(tillB->syncService->cachedDevice()->uuid));
+    EXPECT_FALSE(tillB->sessionHelper->findSession(*shiftA->id)->finished);
+    EXPECT_EQ(a.sessionHelper->openedSessions()->id, shiftA->id);
 }
 
 TEST_F(SyncCloudTest, APairingCodeIsSpentOnceAndNeverPresentedAgain)
