@@ -1,4 +1,5 @@
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/shop_file_preparation.h"
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/access/role_check.h"
@@ -253,8 +254,27 @@ DatabaseService::~DatabaseService()
 DatabaseService& DatabaseService::getInstance(LocalShared& settings)
 {
     (void)settings;  // accepted from start-up; the database layer reads no settings
-    if (!g_instance) g_instance = openAt(appSupportPath(kDatabaseFileName));
+    if (!g_instance) g_instance = openAt(shopFilePath());
     return *g_instance;
+}
+
+QString shopFilePath() { return appSupportPath(kDatabaseFileName); }
+
+void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step)
+{
+    try {
+        const std::optional<int> version = SqliteDatabase::userVersionOf(path);
+        if (!version || *version > SchemaMigrator::kSchemaVersion) return;
+        auto db = SqliteDatabase::open(path);
+        if (db->isReadOnly()) return;
+        step(PrepareStep::Schema);
+        SchemaMigrator::initSchema(*db);
+        step(PrepareStep::Checkpoints);
+        LedgerCheckpoints(*db).keepUp(QDate::currentDate());
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[database] bringing ") + path + QStringLiteral(" up to date before opening failed: ") +
+                QString::fromUtf8(e.what()));
+    }
 }
 
 DatabaseService* DatabaseService::instance() { return g_instance.get(); }

@@ -1,4 +1,5 @@
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sqlite_log.h"
 
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/log.h"
@@ -140,9 +141,25 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
     if (result->isReadOnly()) result->executeScript(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
     // Savepoints keep the pages they change in memory: past a small size SQLite would
     // otherwise write them to a temporary file, opened and removed again by every document.
-    else result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; "
-                                              "PRAGMA temp_store=MEMORY;"));
+    else {
+        result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; "
+                                             "PRAGMA temp_store=MEMORY;"));
+        result->executeScript(QStringLiteral("PRAGMA journal_size_limit=%1;").arg(kLogSizeLimit));
+    }
     return result;
+}
+
+void checkpointLog(const QString& path)
+{
+    configureSqliteOnce();
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    // A first read tells the new connection that the file keeps a log. No busy handler:
+    // with a reader or writer in the way the checkpoint copies what it may and returns.
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 std::optional<int> SqliteDatabase::userVersionOf(const QString& path)

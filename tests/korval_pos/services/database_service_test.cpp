@@ -2,12 +2,21 @@
 #include "service_fixture.h"
 #include "shell_state.h"
 
+#include "korval_pos/services/models/schema_migrator.h"
+#include "korval_pos/services/shop_file_preparation.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/table_definitions.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korval::test {
 namespace {
@@ -193,6 +202,105 @@ TEST_F(PartialResetTest, AFailureChangesNothing)
     EXPECT_EQ(countOf(db(), "sync_queue"), 5);
     EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000013"));
     EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT balance FROM accounts WHERE id = 'a1'")))["balance"], 10.0);
+}
+
+// A file from before the list marks and the ledger's checkpoints, with a shop's history:
+// 60,000 sales and 24,000 entries over twelve years.
+QString olderShopFile(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/older.db");
+    {
+        auto db = SqliteDatabase::open(path);
+        SchemaMigrator::initSchema(*db);
+        db->executeScript(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            "INSERT INTO sales (id, invoiceNo, customerName, userName, type, total, status, createdAt) "
+            "SELECT printf('%08x', i), printf('9%08d', i), 'Hind', 'u1', 'Cash', (i % 997) + 0.25, 'closed', "
+            "'2024-05-01T10:00:00.000' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+            "INSERT INTO journal_entries (id, serialNo, date, type, user, userName, createdAt) "
+            "SELECT 'je' || i, printf('%09d', i), printf('%04d-%02d-10T08:00:00.000', 2014 + i % 12, 1 + i % 12), "
+            "'manual', 'u1', 'Amal', '2014-01-01T08:00:00.000' FROM n;"
+            "INSERT INTO journal_entry_lines (id, journalEntryId, accountId, debit, credit) "
+            "SELECT id || 'd', id, 'a' || (rowid % 7), (rowid % 50) + 0.5, 0 FROM journal_entries;"
+            "INSERT INTO journal_entry_lines (id, journalEntryId, accountId, debit, credit) "
+            "SELECT id || 'c', id, 'b' || (rowid % 5), 0, (rowid % 50) + 0.5 FROM journal_entries;"
+            "DROP TABLE sales_list_marks; DROP TRIGGER sales_list_marks_insert;"
+            "DELETE FROM ledger_checkpoint_sums; DELETE FROM ledger_checkpoints;"));
+    }
+    return path;
+}
+
+// What the preparation makes: the marks and the checkpoints with their sums.
+QStringList preparedState(const QString& path)
+{
+    auto db = SqliteDatabase::openReadOnly(path);
+    QStringList rows;
+    for (const Json& r : db->query(QStringLiteral("SELECT sort, k, id, n FROM sales_list_marks ORDER BY sort, k, id")))
+        rows << QString::fromStdString(r.dump());
+    for (const Json& r : db->query(QStringLiteral("SELECT cutoff FROM ledger_checkpoints ORDER BY cutoff")))
+        rows << QString::fromStdString(r.dump());
+    for (const Json& r : db->query(QStringLiteral(
+             "SELECT cutoff, accountId, debit, credit, n FROM ledger_checkpoint_sums ORDER BY cutoff, accountId")))
+        rows << QString::fromStdString(r.dump());
+    return rows;
+}
+
+int checkpointsIn(const QString& path)
+{
+    auto db = SqliteDatabase::openReadOnly(path);
+    return int(db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ledger_checkpoints"))->at("n").get<long long>());
+}
+
+// A start killed while it brings an older file up to date (in either step) leaves a sound
+// file, which the next start finishes: it ends as one that was never stopped.
+TEST(DatabaseServicePrepareTest, AStartKilledWhileBringingAnOlderFileUpToDateIsFinishedByTheNext)
+{
+    QTemporaryDir dir;
+    const QString older = olderShopFile(dir.path());
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    ASSERT_TRUE(QFile::copy(older, whole));
+    std::vector<PrepareStep> steps;
+    prepareShopFile(whole, [&](PrepareStep step) { steps.push_back(step); });
+    EXPECT_EQ(steps, (std::vector{PrepareStep::Schema, PrepareStep::Checkpoints}));
+    const QStringList expected = preparedState(whole);
+    ASSERT_GT(checkpointsIn(whole), 10);
+
+    for (const PrepareStep killedIn :
+         {PrepareStep::Schema, PrepareStep::Checkpoints}) {
+        SCOPED_TRACE(int(killedIn));
+        const QString path = dir.filePath(QStringLiteral("killed-%1.db").arg(int(killedIn)));
+        ASSERT_TRUE(QFile::copy(older, path));
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The start to be killed: it says when it begins the step, and works on.
+            prepareShopFile(path, [&](PrepareStep step) {
+                if (step == killedIn) (void)!write(told[1], "s", 1);
+            });
+            _exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(read(told[0], &byte, 1), 1);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(told[0]);
+        close(told[1]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (killedIn == PrepareStep::Checkpoints) {
+            EXPECT_LT(checkpointsIn(path), checkpointsIn(whole));
+        }
+
+        {
+            auto check = SqliteDatabase::open(path);
+            EXPECT_EQ(check->queryOne(QStringLiteral("PRAGMA integrity_check"))->begin().value(), "ok");
+        }
+        prepareShopFile(path, [](PrepareStep) {});
+        EXPECT_EQ(preparedState(path), expected);
+    }
 }
 
 }  // namespace

@@ -363,15 +363,132 @@ bool ItemHelper::endsHeldTogether(const QString& text) const
     return held;
 }
 
-std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
+namespace {
+
+SqlText orderOf(ItemHelper::ItemOrder order)
 {
-    if (limit <= 0) return {};
+    switch (order) {
+    case ItemHelper::ItemOrder::Newest:
+        return "id DESC";
+    case ItemHelper::ItemOrder::ByName:
+        return "name ASC";
+    case ItemHelper::ItemOrder::Oldest:
+        break;
+    }
+    return "id ASC";
+}
+
+// What a screen searches for beside the text: its own conditions go inside the search,
+// so that the first `limit` matches are the first it shows. Without an order the matches
+// are read in stored order and the read ends at the limit's; an order reads them all.
+struct CatalogueSearchAsk {
+    int limit = 0;
+    bool namesOnly = false;   // the Arabic and English names, not the barcodes
+    QString type;             // one type ("item", "service", "add"); empty: every type
+    bool orCategory = false;  // or the item's category name holds the text
+    QStringList excludedIds;
+    std::optional<ItemHelper::ItemOrder> order;
+};
+
+// Some category's Arabic name holds the (searchable) text: a look at the few categories
+// before the items' category names are read.
+bool categoryNamedIn(SqliteDatabase& db, const QString& text)
+{
+    bool named = false;
+    db.each(QStringLiteral("SELECT 1 FROM categories WHERE name LIKE ? ESCAPE '\\' LIMIT 1"), {likeContains(text)},
+            [&](const SqliteDatabase::Row&) { named = true; });
+    return named;
+}
+
+// Every screen's item search. `held`: whether some item may hold the text (a miss is
+// known from the index's pieces or ends without reading the items); `find`: the read.
+template <class Held, class Find>
+std::vector<Item> searchCatalogueFor(const QString& typed, const CatalogueSearchAsk& search, SqliteDatabase& db, Held held,
+                                     Find find)
+{
+    if (search.limit <= 0) return {};
+    // The screen's own conditions: on the items as they stand ("bare") and on the items
+    // joined to the index ("i."), whose walk in row order ends at the limit's match.
+    SqlText bare("1"), joined("1");
+    std::vector<Json> own;
+    if (!search.type.isEmpty()) {
+        bare = bare && SqlText("type = ?");
+        joined = joined && SqlText("i.type = ?");
+        own.push_back(jText(search.type));
+    }
+    if (!search.excludedIds.isEmpty()) {
+        const SqlText ids = SqlText::placeholders(int(search.excludedIds.size())) + SqlText(")");
+        bare = bare && SqlText("id NOT IN (") + ids;
+        joined = joined && SqlText("i.id NOT IN (") + ids;
+        for (const QString& id : search.excludedIds) own.push_back(jText(id));
+    }
+    const bool filtered = !own.empty();
+    const SqlText order = search.order ? orderOf(*search.order) : SqlText("rowid");
+    const Page page{.limit = search.limit, .orderBy = order};
+    if (typed.isEmpty()) return find(Filter(bare, own), page);
+    const QString text = searchText(typed);
+    if (text.isEmpty()) return {};
+
     // One or two characters are looked for in every item's text: one that no item holds
     // is known from the pieces instead. A long text that no item holds both ends of is
-    // known from those two triples alone.
-    if (const QString typed = searchText(text); !typed.isEmpty() && (!shortTextHeld(typed) || !endsHeldTogether(typed)))
-        return {};
-    return findItems(itemsMatching(text, limit), Page{.limit = limit, .orderBy = SqlText("rowid")});
+    // known from those two triples alone. A category's name is looked up in the few
+    // categories before the items are.
+    const bool inItems = held(text);
+    const bool inCategories = search.orCategory && categoryNamedIn(db, text);
+    if (!inItems && !inCategories) return {};
+
+    std::optional<SqlText> matches;
+    std::vector<Json> args;
+    const auto add = [&](SqlText arm, std::vector<Json> armArgs, bool withOwn) {
+        matches = matches ? *matches + SqlText(" UNION ") + arm : arm;
+        args.insert(args.end(), armArgs.begin(), armArgs.end());
+        if (withOwn) args.insert(args.end(), own.begin(), own.end());
+    };
+    if (inItems) {
+        if (std::optional<Json> phrase = trigramPhrase(text)) {
+            Json query = search.namesOnly ? jText(QStringLiteral("{name nameEn} : ") + qs(phrase->get<std::string>()))
+                                          : std::move(*phrase);
+            if (filtered)
+                add(SqlText("SELECT item_search.rowid FROM item_search CROSS JOIN items i ON i.rowid = item_search.rowid "
+                            "WHERE item_search MATCH ? AND ") + joined,
+                    {std::move(query)}, true);
+            else
+                add(SqlText("SELECT rowid FROM item_search WHERE item_search MATCH ?"), {std::move(query)}, false);
+        } else {
+            // Too short for trigrams: a scan of the index's own text, far smaller than the
+            // items with their units.
+            const Json pattern = likeContains(text);
+            const SqlText names = search.namesOnly
+                                      ? SqlText("(t.name LIKE ? ESCAPE '\\' OR t.nameEn LIKE ? ESCAPE '\\')")
+                                      : SqlText("(t.name LIKE ? ESCAPE '\\' OR t.nameEn LIKE ? ESCAPE '\\' "
+                                                "OR t.barcodes LIKE ? ESCAPE '\\')");
+            std::vector<Json> patterns(search.namesOnly ? 2 : 3, pattern);
+            if (filtered)
+                add(SqlText("SELECT t.itemRow FROM item_search_text t CROSS JOIN items i ON i.rowid = t.itemRow WHERE ") +
+                        names + SqlText(" AND ") + joined,
+                    std::move(patterns), true);
+            else
+                add(SqlText("SELECT t.itemRow FROM item_search_text t WHERE ") + names, std::move(patterns), false);
+        }
+    }
+    if (inCategories)
+        add(SqlText("SELECT rowid FROM items WHERE categoryName LIKE ? ESCAPE '\\' AND ") + bare, {likeContains(text)},
+            true);
+    // In stored order the matches stop at the limit's; another order sorts them all.
+    if (!search.order) {
+        *matches += SqlText(" ORDER BY 1 LIMIT ?");
+        args.push_back(Json(search.limit));
+    }
+    return find(Filter(SqlText("rowid IN (") + *matches + SqlText(")"), std::move(args)), page);
+}
+
+}  // namespace
+
+std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
+{
+    return searchCatalogueFor(text, CatalogueSearchAsk{.limit = limit}, database(),
+                              [this](const QString& t) { return shortTextHeld(t) && endsHeldTogether(t); },
+                              [this](const Filter& f, const Page& p) { return findItems(f, p); });
 }
 
 Filter ItemHelper::itemsNamed(const QString& text)
@@ -388,26 +505,12 @@ Filter ItemHelper::itemsNamed(const QString& text)
 
 std::vector<Item> ItemHelper::searchItemsByName(const QString& text, int limit) const
 {
-    if (limit <= 0) return {};
-    return findItems(itemsNamed(text), Page{.limit = limit, .orderBy = SqlText("rowid")});
+    return searchCatalogueFor(text, CatalogueSearchAsk{.limit = limit, .namesOnly = true}, database(),
+                              [this](const QString& t) { return shortTextHeld(t) && endsHeldTogether(t); },
+                              [this](const Filter& f, const Page& p) { return findItems(f, p); });
 }
 
-namespace {
 
-SqlText orderOf(ItemHelper::ItemOrder order)
-{
-    switch (order) {
-    case ItemHelper::ItemOrder::Newest:
-        return "id DESC";
-    case ItemHelper::ItemOrder::ByName:
-        return "name ASC";
-    case ItemHelper::ItemOrder::Oldest:
-        break;
-    }
-    return "id ASC";
-}
-
-}  // namespace
 
 std::vector<Item> ItemHelper::firstItemsOfType(const QString& type, ItemOrder order, int limit) const
 {
@@ -418,17 +521,11 @@ std::vector<Item> ItemHelper::firstItemsOfType(const QString& type, ItemOrder or
 std::vector<Item> ItemHelper::searchItemsOfType(const QString& type, const QString& text, const QStringList& excludedIds,
                                                 ItemOrder order, int limit) const
 {
-    if (limit <= 0) return {};
-    Filter filter{"type = ?", {jText(type)}};
-    if (const Filter matching = itemsOrCategoryMatching(text); matching.where) {
-        filter.where = *filter.where && *matching.where;
-        filter.args.insert(filter.args.end(), matching.args.begin(), matching.args.end());
-    }
-    if (!excludedIds.isEmpty()) {
-        filter.where = *filter.where && SqlText("id NOT IN (") + SqlText::placeholders(int(excludedIds.size())) + SqlText(")");
-        for (const QString& id : excludedIds) filter.args.push_back(jText(id));
-    }
-    return findItems(filter, Page{.limit = limit, .orderBy = orderOf(order)});
+    return searchCatalogueFor(text,
+                              CatalogueSearchAsk{.limit = limit, .type = type, .orCategory = true, .excludedIds = excludedIds,
+                                                 .order = order},
+                              database(), [this](const QString& t) { return shortTextHeld(t) && endsHeldTogether(t); },
+                              [this](const Filter& f, const Page& p) { return findItems(f, p); });
 }
 
 ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const

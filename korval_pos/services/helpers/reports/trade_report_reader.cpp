@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/reports/stamp_reader.h"
 #include "korval_pos/services/sqlite_cursor.h"
+#include "korval_pos/services/sqlite_log.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <sqlite3.h>
@@ -188,6 +189,12 @@ DetachedTradeReportReader::~DetachedTradeReportReader()
     } catch (...) {
         // Closing the connection ends the read all the same.
     }
+    // The till's sales during the read went to the log, which could not start again
+    // while the snapshot stood: it is copied back and cut now, not at the next close.
+    const QString path = m_database->path();
+    m_reader.reset();
+    m_database.reset();
+    checkpointLog(path);
 }
 
 std::vector<User> TradeReportReader::users(const QString& search) const

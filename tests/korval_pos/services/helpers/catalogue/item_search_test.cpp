@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace korval::test {
 namespace {
 
@@ -169,6 +171,51 @@ TEST_F(ItemSearchTest, TheFirstItemsAreTheBeginningOfEveryMatchInStoredOrder)
         StatementCounter counter(db());
         found(QString::fromUtf8(typed), 7);
         EXPECT_EQ(counter.count(QStringLiteral("ORDER BY 1 LIMIT ?)")), std::string_view(typed) == "zz" ? 0 : 1);
+    }
+}
+
+// A screen's own conditions go inside the search, so that the matches it reads are the
+// ones it shows: of its type, without the excluded, in its order, or through the name of
+// a category (which a text no item holds may still be).
+TEST_F(ItemSearchTest, TheScreensConditionsAreInsideTheSearch)
+{
+    for (int i = 0; i < 30; ++i) addItem(QStringLiteral("شاي خدمة %1").arg(i), QStringLiteral("Tea service %1").arg(i), {}, QStringLiteral("service"));
+    QStringList goods;
+    for (int i = 0; i < 5; ++i) goods << addItem(QStringLiteral("شاي %1").arg(4 - i), QStringLiteral("Tea good %1").arg(i), {QStringLiteral("7700%1").arg(i)});
+    const Category tools = seedCategory(db(), Category{.name = QStringLiteral("Qz tools")});
+    seedItem(db(), Item{.name = QStringLiteral("مطرقة"), .nameEn = QStringLiteral("Hammer"), .type = QStringLiteral("item"),
+                        .taxPerc = 15, .price = 0, .category = tools.id, .categoryName = tools.name});
+    const QString item = QStringLiteral("item");
+    const auto byName = ItemHelper::ItemOrder::ByName;
+    struct Case {
+        const char* what;
+        std::function<std::vector<Item>()> search;
+        QStringList expected;  // English names, in order
+    };
+    const std::vector<Case> cases = {
+        {"goods only, past thirty services", [&] { return items().searchItemsOfType(item, QStringLiteral("tea"), {}, byName, 3); },
+         {"Tea good 4", "Tea good 3", "Tea good 2"}},
+        {"a short text, the same", [&] { return items().searchItemsOfType(item, QStringLiteral("te"), {}, byName, 2); },
+         {"Tea good 4", "Tea good 3"}},
+        {"without the excluded",
+         [&] { return items().searchItemsOfType(item, QStringLiteral("tea"), {goods[4], goods[2]}, byName, 2); },
+         {"Tea good 3", "Tea good 1"}},
+        {"a barcode's part, by name only", [&] { return items().searchItemsByName(QStringLiteral("7700"), 5); }, {}},
+        {"a barcode's part", [&] { return items().searchItems(QStringLiteral("77003"), 5); }, {"Tea good 3"}},
+        {"a category's name that no item holds",
+         [&] { return items().searchItemsOfType(item, QStringLiteral("qz"), {}, byName, 5); }, {"Hammer"}},
+        {"of another type", [&] { return items().searchItemsOfType(QStringLiteral("service"), QStringLiteral("qz"), {}, byName, 5); },
+         {}},
+        {"the first thirty are services, in stored order", [&] { return items().searchItemsByName(QStringLiteral("tea"), 2); },
+         {"Tea service 0", "Tea service 1"}},
+        {"nothing typed: the type's first", [&] { return items().searchItemsOfType(item, QString(), {}, byName, 2); },
+         {"Tea good 4", "Tea good 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList names;
+        for (const Item& i : c.search()) names << i.nameEn.value_or(QString());
+        EXPECT_EQ(names, c.expected);
     }
 }
 

@@ -5,10 +5,13 @@
 
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"
+#include "korval_pos/services/sqlite_log.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/purchases_utils.h"
 #include "korval_shared/utils/sales_utils.h"
 #include "test_fixtures/shop_owner.h"
+
+#include <QFileInfo>
 
 namespace korval::test {
 namespace {
@@ -270,6 +273,27 @@ TEST_F(TradeReportReaderTest, AWorkersReaderSeesTheFileAsAtItsFirstRead)
     const DetachedTradeReportReader later(reader().filePath());
     EXPECT_EQ(collect(*later.reader().sales(clerk, may())).documents.size(), 3u);
     EXPECT_FALSE(detached.reader().sales(User{.id = QStringLiteral("u9"), .roles = {QStringLiteral("sell")}}, may()));
+}
+
+// The till writes on while a report's read holds its snapshot: the log grows past its
+// limit, and is copied back and cut once the report lets go.
+TEST_F(TradeReportReaderTest, TheLogWrittenDuringAReportIsCutWhenTheReportEnds)
+{
+    sell(1, at(5, 2), clerk);
+    const QString log = reader().filePath() + QStringLiteral("-wal");
+    EXPECT_EQ(db().queryOne(QStringLiteral("PRAGMA journal_size_limit"))->begin().value(), kLogSizeLimit);
+    db().execute(QStringLiteral("CREATE TABLE till_pad (x BLOB)"));
+    {
+        const DetachedTradeReportReader detached(reader().filePath());
+        ASSERT_EQ(collect(*detached.reader().sales(clerk, may())).documents.size(), 1u);
+        for (int i = 0; i < 20; ++i) db().execute(QStringLiteral("INSERT INTO till_pad VALUES (zeroblob(1048576))"));
+        EXPECT_GT(QFileInfo(log).size(), kLogSizeLimit);
+    }
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    // Nothing of either was lost.
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM till_pad"))->at("n"), 20);
+    sell(2, at(5, 3), clerk);
+    EXPECT_EQ(collect(*DetachedTradeReportReader(reader().filePath()).reader().sales(clerk, may())).documents.size(), 2u);
 }
 
 TEST_F(TradeReportReaderTest, ChoicesAreSearchedLiterally)

@@ -1,0 +1,22 @@
+#pragma once
+// What opening the shop's file does first that takes long on a file from an older
+// version (seconds at a million sales), on a connection of its own so that it can run
+// off the UI thread while a window shows it: the schema brought up to date (kept counts,
+// list marks, search indexes), then the ledger's checkpoints. Each piece commits on its
+// own, so a start stopped midway leaves a file the next start finishes; the opening
+// afterwards (DatabaseService) finds nothing left to do. A missing, newer or read-only
+// file is left to the opening, which says what is wrong; errors are logged, not thrown.
+#include <QString>
+
+#include <functional>
+
+namespace korval {
+
+enum class PrepareStep { Schema, Checkpoints };
+
+// `step` is told (on the calling thread) before each step.
+void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step);
+// The file the application opens: "tolva.db" in the application-support folder.
+QString shopFilePath();
+
+}  // namespace korval

@@ -1,0 +1,19 @@
+#pragma once
+// The write-ahead log's size. A report's long read keeps the log from starting again
+// while the till sells, so it grows; it would keep that size until the last connection
+// closes.
+#include <QString>
+
+namespace korval {
+
+// What the log keeps of its size once it has been copied back: the journal_size_limit
+// of every connection SqliteDatabase::open makes.
+inline constexpr long long kLogSizeLimit = 16LL * 1024 * 1024;
+
+// After a long read has let go of its snapshot: copies the log back into the file and
+// cuts it to nothing when no reader or writer holds it, else copies what it can without
+// waiting (the next commits' checkpoints finish it). Never throws; a file that cannot be
+// written is left alone.
+void checkpointLog(const QString& path);
+
+}  // namespace korval
