@@ -197,10 +197,10 @@ public:
 private:
     using Record = ImportProblem::Record;
 
-    void leaveOut(Record record, const QString& name, Refusal reason, const QString& logLine)
+    void leaveOut(Record record, const QString& name, Refusal reason, const QString& logLine, const QString& nameEn = {})
     {
         m_counts.errors << logLine;
-        m_counts.problems.push_back({record, name, std::move(reason)});
+        m_counts.problems.push_back({record, name, std::move(reason), nameEn.trimmed()});
     }
 
     // Why the sale unit, to be stored under `ownId`, may not be: a barcode or a PLU
@@ -221,7 +221,8 @@ private:
     }
 
     // Leaves the sale unit out, with its reason, when it may not be stored.
-    bool refusedSaleUnit(const Json& unit, const QString& ownId, Record record, const QString& name, const QString& label)
+    bool refusedSaleUnit(const Json& unit, const QString& ownId, Record record, const QString& name, const QString& label,
+                         const QString& nameEn = {})
     {
         const std::optional<Refusal> refused = saleUnitRefusal(unit, ownId);
         if (!refused) return false;
@@ -229,7 +230,7 @@ private:
                                 ? QStringLiteral("the barcode ") + refused->args.value(0) + QStringLiteral(" is used by another item")
                                 : QStringLiteral("the PLU code ") + refused->args.value(0) + QStringLiteral(" is used by ") +
                                       refused->args.value(1);
-        leaveOut(record, name, *refused, label + QStringLiteral(": ") + why);
+        leaveOut(record, name, *refused, label + QStringLiteral(": ") + why, nameEn);
         return true;
     }
 
@@ -242,10 +243,11 @@ private:
         for (std::size_t i = 0; i < units.size(); ++i)
             if (!saleUnitRefusal(units[i], ownIds[i])) return true;
         const QString name = importServiceLabel(row, "name");
+        const QString nameEn = importServiceText(row, "nameEn");
         for (std::size_t i = 0; i < units.size(); ++i)
-            refusedSaleUnit(units[i], ownIds[i], Record::SaleUnit, name, QStringLiteral("ItemUnit in ") + name);
+            refusedSaleUnit(units[i], ownIds[i], Record::SaleUnit, name, QStringLiteral("ItemUnit in ") + name, nameEn);
         leaveOut(Record::Item, name, Refusal{RefusalCode::ItemWithoutSaleUnit},
-                 QStringLiteral("Item ") + name + QStringLiteral(": no sale unit could be stored"));
+                 QStringLiteral("Item ") + name + QStringLiteral(": no sale unit could be stored"), nameEn);
         return false;
     }
 
