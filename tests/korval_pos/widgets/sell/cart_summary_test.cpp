@@ -4,6 +4,7 @@
 #include "../checkout/typed_text.h"
 #include "../../screens/screen_pixels.h"
 
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
@@ -84,7 +85,7 @@ TEST_F(CartSummaryTest, FeesAreAppliedAndRemovedByMouseAndShownSignedInTheTotal)
     EXPECT_EQ(summary().beforeTaxText(), QStringLiteral("100.00"));
     EXPECT_EQ(summary().taxText(), QStringLiteral("15.00"));
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("115.00"));
-    EXPECT_EQ(summary().itemsText(), QStringLiteral("1 items"));
+    EXPECT_EQ(summary().itemsText(), QStringLiteral("1 item"));
     ASSERT_TRUE(summary().feesPanel()->isVisible());
 
     pickFee(0);  // the service fee: 10 % of the net, taxed
@@ -368,6 +369,52 @@ TEST_F(CartSummaryTest, TheLineCountShowsItsNumberWhereTheLineStarts)
         expectRunAtLineStart(count, QStringLiteral("2"), count->font(),
                              QLatin1String(code) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     }
+    app().setLocale(QStringLiteral("en"));
+}
+
+// An automatic fixed discount on a new, empty cart shows nothing due, not -5.00; once a
+// line comes, the discount comes off it.
+TEST_F(CartSummaryTest, AnAutomaticDiscountOnAnEmptyCartShowsNoTotalBelowZero)
+{
+    addFee({.name = QStringLiteral("تخفيض تلقائي"), .calcMode = QStringLiteral("fixed"), .fixedAmount = 5,
+            .isDiscount = true, .autoApply = true, .sortOrder = 5});
+    ASSERT_TRUE(tabs().createTab());
+    QTest::qWait(50);
+    EXPECT_EQ(summary().feeAmounts(), QStringList{QStringLiteral("-5.00")});
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("0.00"));
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 100 + 15
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("110.00"));
+}
+
+// In Arabic the red discount badge stands beside the fee's name, not over it.
+TEST_F(CartSummaryTest, TheDiscountBadgeStandsBesideTheFeesNameInArabic)
+{
+    addFee({.name = QStringLiteral("تخفيض الموظفين الشهري"), .calcMode = QStringLiteral("percentOfGross"), .percent = 12.5,
+            .isDiscount = true, .sortOrder = 5});
+    window().resize(1366, 768);
+    window().show();
+    app().setLocale(QStringLiteral("ar"));
+    QTest::mouseClick(summary().addFeeButton(), Qt::LeftButton);
+    auto* picker = topCard<FeePickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    QTest::qWait(300);
+    QPushButton* tile = picker->tile(1);
+    ASSERT_NE(tile, nullptr);
+    QLabel* name = nullptr;
+    QLabel* badge = nullptr;
+    for (QLabel* label : tile->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("تخفيض الموظفين الشهري")) name = label;
+        if (label->text() == SellTexts::arabic().feePickerDiscountBadge()) badge = label;
+    }
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(badge, nullptr);
+    // Where each is drawn: the name's ink and the badge's box share no column.
+    const RunOnScreen ink = findRunOnScreen(name, name->text(), name->font());
+    const QRect badgeBox(badge->mapTo(name, QPoint(0, 0)), badge->size());
+    EXPECT_TRUE(ink.inkRight < badgeBox.left() || ink.inkLeft > badgeBox.right())
+        << ink.inkLeft << "-" << ink.inkRight << " badge " << badgeBox.left() << "-" << badgeBox.right();
+    expectLaidOutApart(picker);
+    picker->done();
     app().setLocale(QStringLiteral("en"));
 }
 
