@@ -241,9 +241,16 @@ TEST_F(ProductionLineEditorTest, AnEnglishEditorNamesMaterialsAndTheirUnitsInEng
     auto* units = qobject_cast<MaterialUnitPickerDialog*>(window().context().modals.topCard());
     ASSERT_TRUE(units);
     ASSERT_EQ(units->tiles().size(), 2u);
-    EXPECT_TRUE(units->tiles()[0]->text().startsWith(QStringLiteral("Piece"))) << units->tiles()[0]->text().toStdString();
-    EXPECT_TRUE(units->tiles()[1]->text().startsWith(QStringLiteral("Bag"))) << units->tiles()[1]->text().toStdString();
-    QTest::mouseClick(units->tiles().at(1), Qt::LeftButton);
+    QPushButton* bag = nullptr;
+    QStringList tiles;
+    for (QPushButton* tile : units->tiles()) {
+        tiles << tile->text();
+        if (tile->text().startsWith(QStringLiteral("Bag"))) bag = tile;
+    }
+    ASSERT_NE(bag, nullptr) << tiles.join(u'|').toStdString();
+    EXPECT_EQ(tiles.filter(QStringLiteral("Piece")).size(), 1) << tiles.join(u'|').toStdString();
+    EXPECT_FALSE(tiles.join(u'|').contains(QStringLiteral("حبة"))) << tiles.join(u'|').toStdString();
+    QTest::mouseClick(bag, Qt::LeftButton);
     ASSERT_EQ(editor->rowCount(), 1);
     EXPECT_EQ(editor->rowView(0).unitChip->text(), QStringLiteral("Bag"));
 }

@@ -558,8 +558,10 @@ TEST_F(PeriodPagesTest, EarlierPeriodCardsReadWholeAndArabicRangesStartAtTheRigh
         ASSERT_EQ(page->periods().size(), 6u);
         for (int i = 0; i < 6; ++i)
             for (QLabel* label : page->card(i)->findChildren<QLabel*>())
-                EXPECT_GE(label->height(), label->sizeHint().height())
-                    << "card " << i << ": " << plain(label->text()).toStdString();
+                if (label->minimumHeight() != label->maximumHeight()) {  // the icon tile is fixed
+                    EXPECT_GE(label->height(), label->sizeHint().height())
+                        << "card " << i << ": " << plain(label->text()).toStdString();
+                }
         if (QString::fromLatin1(code) != QLatin1String("ar")) continue;
         QWidget* card = page->card(0);
         for (QScrollArea* area : page->findChildren<QScrollArea*>())

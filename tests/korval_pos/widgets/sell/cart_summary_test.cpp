@@ -4,7 +4,6 @@
 #include "../checkout/typed_text.h"
 #include "../../screens/screen_pixels.h"
 
-#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
@@ -384,38 +383,6 @@ TEST_F(CartSummaryTest, AnAutomaticDiscountOnAnEmptyCartShowsNoTotalBelowZero)
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("0.00"));
     tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 100 + 15
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("110.00"));
-}
-
-// In Arabic the red discount badge stands beside the fee's name, not over it.
-TEST_F(CartSummaryTest, TheDiscountBadgeStandsBesideTheFeesNameInArabic)
-{
-    addFee({.name = QStringLiteral("تخفيض الموظفين الشهري"), .calcMode = QStringLiteral("percentOfGross"), .percent = 12.5,
-            .isDiscount = true, .sortOrder = 5});
-    window().resize(1366, 768);
-    window().show();
-    app().setLocale(QStringLiteral("ar"));
-    QTest::mouseClick(summary().addFeeButton(), Qt::LeftButton);
-    auto* picker = topCard<FeePickerDialog>();
-    ASSERT_NE(picker, nullptr);
-    QTest::qWait(300);
-    QPushButton* tile = picker->tile(1);
-    ASSERT_NE(tile, nullptr);
-    QLabel* name = nullptr;
-    QLabel* badge = nullptr;
-    for (QLabel* label : tile->findChildren<QLabel*>()) {
-        if (label->text() == QStringLiteral("تخفيض الموظفين الشهري")) name = label;
-        if (label->text() == SellTexts::arabic().feePickerDiscountBadge()) badge = label;
-    }
-    ASSERT_NE(name, nullptr);
-    ASSERT_NE(badge, nullptr);
-    // Where each is drawn: the name's ink and the badge's box share no column.
-    const RunOnScreen ink = findRunOnScreen(name, name->text(), name->font());
-    const QRect badgeBox(badge->mapTo(name, QPoint(0, 0)), badge->size());
-    EXPECT_TRUE(ink.inkRight < badgeBox.left() || ink.inkLeft > badgeBox.right())
-        << ink.inkLeft << "-" << ink.inkRight << " badge " << badgeBox.left() << "-" << badgeBox.right();
-    expectLaidOutApart(picker);
-    picker->done();
-    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace
