@@ -15,6 +15,7 @@
     X(cartExceedsTotal, "Exceeds total", "يتجاوز الإجمالي") \
     X(cartTotalDue, "Total Due", "الإجمالي المستحق") \
     X(cartItemsFormat, "%1 items", "%1 أصناف") \
+    X(cartOneItem, "1 item", "1 صنف") \
     X(cartAddFee, "إضافة رسم / خصم", "إضافة رسم / خصم") \
     X(feePickerTitle, "الرسوم والتخفيضات", "الرسوم والتخفيضات") \
     X(feePickerEmpty, "لا توجد رسوم محفوظة بعد", "لا توجد رسوم محفوظة بعد") \

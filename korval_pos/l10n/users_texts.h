@@ -7,7 +7,12 @@
 #define KORVAL_USERS_TEXTS(X) \
     X(addUser, "Add User", "إضافة مستخدم") \
     X(updateUser, "Update User", "تحديث المستخدم") \
-    X(usernameLabel, "Username", "Username") \
+    X(usernameLabel, "Username", "اسم المستخدم") \
+    X(statusColumn, "Status", "الحالة") \
+    X(adminBadge, "ADMIN", "مدير") \
+    X(userBadge, "USER", "مستخدم") \
+    X(rolesSelectedFormat, "%1 selected", "%1 تم اختياره") \
+    X(categoryRolesSelectedFormat, "%1 of %2 selected", "%1 من %2 تم اختياره") \
     X(usernameExists, "Username already exists", "اسم المستخدم موجود مسبقاً") \
     X(cannotDeleteOwnAccount, "You cannot delete your own account", "لا يمكنك حذف حسابك") \
     X(usernameTooShort, "Username must be at least 3 characters", "اسم المستخدم يجب أن يكون 3 أحرف على الأقل") \

@@ -143,10 +143,47 @@ void SellTabsProvider::applyAutoFees(SellTab& tab)
     if (!m_fees) return;
     try {
         for (const FeeDefinition& definition : m_fees->findFees(true))
-            if (definition.autoApply) applyFee(tab, definition);
+            if (definition.autoApply) {
+                applyFee(tab, definition);
+                if (definition.id) m_cart[tab.id()].offeredAutoFees.insert(*definition.id);
+            }
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sell] Failed to apply automatic fees: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void SellTabsProvider::applyNewAutoFees()
+{
+    if (!m_fees) return;
+    std::vector<FeeDefinition> automatic;
+    try {
+        for (FeeDefinition& definition : m_fees->findFees(true))
+            if (definition.autoApply && definition.id) automatic.push_back(std::move(definition));
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[sell] Failed to apply automatic fees: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    bool any = false;
+    for (SellTab& tab : m_tabs) {
+        bool added = false;
+        for (const FeeDefinition& definition : automatic) {
+            QSet<QString>& offered = m_cart[tab.id()].offeredAutoFees;
+            if (offered.contains(*definition.id)) continue;
+            offered.insert(*definition.id);
+            const auto& applied = tab.appliedFees();
+            if (std::any_of(applied.begin(), applied.end(),
+                            [&](const SellTab::Fee& fee) { return fee->feeDefinitionId == *definition.id; }))
+                continue;
+            applyFee(tab, definition);
+            added = true;
+        }
+        if (!added) continue;
+        reprice(tab);
+        tab.updateLastModified();
+        emit tabEdited(tab.id());
+        any = true;
+    }
+    if (any) emit changed();
 }
 
 std::optional<FeeDefinition> SellTabsProvider::definitionOf(SellTab& tab, const SellTab::Fee& fee)

@@ -15,6 +15,7 @@
 #include "korval_shared/utils/outcome.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 
 #include <functional>
@@ -80,6 +81,9 @@ public:
     int indexOfTab(const QString& tabId) const;  // -1 when gone
     const SellTab* tabById(const QString& tabId) const;
 
+    // Gives every open tab the automatic fees made since it was opened (or since a stored
+    // order came back into it); a fee the tab already had, or had removed, stays as it is.
+    void applyNewAutoFees();
     // The new tab's id, or nothing with maxTabs tabs open (nothing changes then). The
     // view names it (a blank name: the tab's own default).
     std::optional<QString> createTab(const QString& name = {});
@@ -179,6 +183,8 @@ private:
         // The table whose order the tab still holds after leaving it for another order type.
         std::optional<RestaurantTable> heldTable;
         bool billedElsewhere = false;
+        // The automatic fees this tab has had its chance at, applied or since removed.
+        QSet<QString> offeredAutoFees;
     };
 
     void setActive(int index);

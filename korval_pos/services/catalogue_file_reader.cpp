@@ -169,6 +169,13 @@ QString catalogueReaderName(const Json& row, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
+// A row's English name, for the list of rows left out; none when the file gives none.
+QString importEnglishName(const Json& row)
+{
+    const auto it = row.find("nameEn");
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
+}
+
 bool catalogueReaderKindFits(CatalogueColumn::Kind kind, const Json& v)
 {
     switch (kind) {
@@ -479,7 +486,8 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
                 continue;
             }
             const QString name = catalogueReaderName(row, "name");
-            out.leaveOut(record, name, problem->reason, label + QLatin1Char(' ') + name + QStringLiteral(": ") + problem->text);
+            out.leaveOut(record, name, problem->reason, label + QLatin1Char(' ') + name + QStringLiteral(": ") + problem->text,
+                         importEnglishName(row));
         }
     };
     take("units", columns.units, QStringLiteral("Unit"), Record::Unit, out.units);
@@ -510,6 +518,7 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
     out.items.reserve(tables["items"].size());
     for (Json& item : tables["items"]) {
         const QString itemName = catalogueReaderName(item, "name");
+        const QString itemNameEn = importEnglishName(item);
         CatalogueReaderVerdict problem = catalogueReaderRowProblem(item, itemColumns, "units");
         if (!problem) problem = catalogueReaderNameProblem(item);
         // The item's own price is not on its form (its sale units' are): below 0 only.
@@ -519,7 +528,8 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
                                              Refusal{RefusalCode::AmountOutOfRange,
                                                      {QStringLiteral("price"), ValueRules::valueText(price->get<double>())}}};
         if (problem) {
-            out.leaveOut(Record::Item, itemName, problem->reason, QStringLiteral("Item ") + itemName + QStringLiteral(": ") + problem->text);
+            out.leaveOut(Record::Item, itemName, problem->reason, QStringLiteral("Item ") + itemName + QStringLiteral(": ") + problem->text,
+                         itemNameEn);
             continue;
         }
         // The sale units that pass stay where they are; the others leave with their reason.
@@ -542,7 +552,7 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
                     ++kept;
                 } else {
                     out.leaveOut(Record::SaleUnit, itemName, unitProblem->reason,
-                                 QStringLiteral("ItemUnit in ") + itemName + QStringLiteral(": ") + unitProblem->text);
+                                 QStringLiteral("ItemUnit in ") + itemName + QStringLiteral(": ") + unitProblem->text, itemNameEn);
                     if (const auto id = unit.find("id");
                         !base.isEmpty() && id != unit.end() && id->is_string() &&
                         QString::fromStdString(id->get<std::string>()) == base)
@@ -558,12 +568,14 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
         const auto id = item.find("id");
         if (kept == 0 && !out.itemsWithSeparateUnits.contains(QString::fromStdString(id->get<std::string>()))) {
             out.leaveOut(Record::Item, itemName, Refusal{RefusalCode::ItemWithoutSaleUnit},
-                         QStringLiteral("Item ") + itemName + QStringLiteral(": no sale unit passed"));
+                         QStringLiteral("Item ") + itemName + QStringLiteral(": no sale unit passed"), itemNameEn);
             continue;
-        }        if (baseProblem) {
+        }
+        if (baseProblem) {
             out.leaveOut(Record::Item, itemName, baseProblem->reason,
                          QStringLiteral("Item ") + itemName + QStringLiteral(": its base unit was left out: ") +
-                             baseProblem->text);
+                             baseProblem->text,
+                         itemNameEn);
             continue;
         }
         out.items.push_back(std::move(item));

@@ -35,10 +35,11 @@ struct CheckedCatalogue {
     // The file ids of the items a separate sale unit that passed names.
     QSet<QString> itemsWithSeparateUnits;
 
-    void leaveOut(ImportProblem::Record record, const QString& name, Refusal reason, const QString& logLine)
+    void leaveOut(ImportProblem::Record record, const QString& name, Refusal reason, const QString& logLine,
+                  const QString& nameEn = {})
     {
         errors << logLine;
-        problems.push_back({record, name, std::move(reason)});
+        problems.push_back({record, name, std::move(reason), nameEn});
     }
 };
 

@@ -197,10 +197,10 @@ public:
 private:
     using Record = ImportProblem::Record;
 
-    void leaveOut(Record record, const QString& name, Refusal reason, const QString& logLine)
+    void leaveOut(Record record, const QString& name, Refusal reason, const QString& logLine, const QString& nameEn = {})
     {
         m_counts.errors << logLine;
-        m_counts.problems.push_back({record, name, std::move(reason)});
+        m_counts.problems.push_back({record, name, std::move(reason), nameEn.trimmed()});
     }
 
     // Why the sale unit, to be stored under `ownId`, may not be: a barcode or a PLU
@@ -230,11 +230,12 @@ private:
     }
 
     // Leaves the sale unit out, with its reason, when it may not be stored.
-    bool refusedSaleUnit(const Json& unit, const QString& ownId, Record record, const QString& name, const QString& label)
+    bool refusedSaleUnit(const Json& unit, const QString& ownId, Record record, const QString& name, const QString& label,
+                         const QString& nameEn = {})
     {
         const std::optional<Refusal> refused = saleUnitRefusal(unit, ownId);
         if (!refused) return false;
-        leaveOut(record, name, *refused, label + QStringLiteral(": ") + takenWhy(*refused));
+        leaveOut(record, name, *refused, label + QStringLiteral(": ") + takenWhy(*refused), nameEn);
         return true;
     }
 
@@ -247,10 +248,11 @@ private:
         for (std::size_t i = 0; i < units.size(); ++i)
             if (!saleUnitRefusal(units[i], ownIds[i])) return true;
         const QString name = importServiceLabel(row, "name");
+        const QString nameEn = importServiceText(row, "nameEn");
         for (std::size_t i = 0; i < units.size(); ++i)
-            refusedSaleUnit(units[i], ownIds[i], Record::SaleUnit, name, QStringLiteral("ItemUnit in ") + name);
+            refusedSaleUnit(units[i], ownIds[i], Record::SaleUnit, name, QStringLiteral("ItemUnit in ") + name, nameEn);
         leaveOut(Record::Item, name, Refusal{RefusalCode::ItemWithoutSaleUnit},
-                 QStringLiteral("Item ") + name + QStringLiteral(": no sale unit could be stored"));
+                 QStringLiteral("Item ") + name + QStringLiteral(": no sale unit could be stored"), nameEn);
         return false;
     }
 
@@ -272,6 +274,7 @@ private:
             return PluCodes::number(PluCodes::typed(importServiceText(unit, "pluCode")));
         };
         const QString name = importServiceLabel(row, "name");
+        const QString nameEn = importServiceText(row, "nameEn");
         for (std::size_t i = 0; i < units.size(); ++i) {
             const QString serial = importServiceText(units[i], "serialNo").trimmed();
             const std::optional<int> plu = pluOf(units[i]);
@@ -283,9 +286,9 @@ private:
             if (importServiceText(units[i], "id") == base) {
                 if (!refused) return false;
                 const QString why = takenWhy(*refused);
-                leaveOut(Record::SaleUnit, name, *refused, QStringLiteral("ItemUnit in ") + name + QStringLiteral(": ") + why);
+                leaveOut(Record::SaleUnit, name, *refused, QStringLiteral("ItemUnit in ") + name + QStringLiteral(": ") + why, nameEn);
                 leaveOut(Record::Item, name, *refused,
-                         QStringLiteral("Item ") + name + QStringLiteral(": its base unit was left out: ") + why);
+                         QStringLiteral("Item ") + name + QStringLiteral(": its base unit was left out: ") + why, nameEn);
                 return true;
             }
             if (refused) continue;

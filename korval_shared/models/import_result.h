@@ -17,6 +17,7 @@ struct ImportProblem {
     Record record = Record::Item;
     QString name;
     Refusal reason;
+    QString nameEn{};  // the row's English name, when it has one
 
     bool operator==(const ImportProblem&) const = default;
 };

@@ -5,6 +5,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/bidi_text.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/error_box.h"
 #include "korval_pos/widgets/scroll_body.h"
@@ -510,7 +511,9 @@ QString ImportPreviewScreen::problemText(const ImportProblem& problem)
     case ImportProblem::Record::SaleUnit: kind = t.recordSaleUnit(); break;
     }
     // A name a file can make as long as it likes: the line shows its start.
-    QString name = problem.name.trimmed().isEmpty() || problem.name == QLatin1String("null") ? t.noName() : problem.name;
+    const QString stored = displayNameOf(problem.name, problem.nameEn.isEmpty() ? std::nullopt : std::optional(problem.nameEn),
+                                         t.isEnglish() ? UiLanguage::English : UiLanguage::Arabic);
+    QString name = stored.trimmed().isEmpty() || stored == QLatin1String("null") ? t.noName() : stored;
     if (name.size() > 60) name = name.left(60) + QStringLiteral("…");
     return t.problemLineFormat().arg(kind, isolated(name, !t.isEnglish()), refusalText(problem.reason));
 }

@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/barcode_print_dialog.h"
@@ -85,7 +86,10 @@ ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, const Ite
     m_shell = new ListPageShell(context, s.moduleProducts(), m_bar, m_table);
     m_list = new PagedListState(m_shell, kPageSize,
                                 PagedListState::into<Item>(m_model,
-                                                           [this](const ListQuery& query) { return m_store.listProducts(query); }),
+                                                           [this](const ListQuery& query) {
+                                                               m_categories.clear();  // renamed since
+                                                               return m_store.listProducts(query);
+                                                           }),
                                 {}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -144,12 +148,30 @@ ListTableRow ProductsScreen::buildRow(const Item& item)
         {.icon = QStringLiteral("📦"), .picture = item.image},
         {.text = isolated(item.displayName())},
         {.text = item.nameEn && !item.nameEn->isEmpty() ? isolated(*item.nameEn) : QStringLiteral("-")},
-        {.text = item.categoryName && !item.categoryName->isEmpty() ? isolated(*item.categoryName) : QStringLiteral("-")},
+        {.text = categoryText(item)},
         units,
         {.text = decimalText(item.qty), .color = item.qty > 0 ? kInStock : theme::kError},
         {.text = isolated(decimalText(item.taxPerc) + QStringLiteral("%"))},
         {.actions = std::move(actions)},
     }};
+}
+
+QString ProductsScreen::categoryText(const Item& item) const
+{
+    if (item.category && !item.category->isEmpty()) {
+        auto known = m_categories.find(*item.category);
+        if (known == m_categories.end()) {
+            std::optional<Category> found;
+            try {
+                found = m_forms.categories.findCategory(*item.category);
+            } catch (const std::exception&) {
+                // the name the item carries serves
+            }
+            known = m_categories.insert(*item.category, found);
+        }
+        if (*known) return isolated(known->value().displayName());
+    }
+    return item.categoryName && !item.categoryName->isEmpty() ? isolated(*item.categoryName) : QStringLiteral("-");
 }
 
 void ProductsScreen::openForm(std::optional<Item> item)

@@ -6,8 +6,11 @@
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
+#include "korval_shared/models/category.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/utils/list_query.h"
+
+#include <QHash>
 
 #include <optional>
 #include <vector>
@@ -57,7 +60,11 @@ private:
     ListTableRow buildRow(const Item& item);
     bool mayManage() const;
 
+    // The category column in the language shown: the item keeps only the Arabic name.
+    QString categoryText(const Item& item) const;
+
     ItemHelper& m_store;
+    mutable QHash<QString, std::optional<Category>> m_categories;
     ItemFormStores m_forms;
     PrintService& m_printing;
     AppSearchField* m_search;

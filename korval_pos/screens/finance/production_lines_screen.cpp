@@ -133,7 +133,17 @@ ListTableRow ProductionLinesScreen::buildRow(const ProductionLineRow& row)
                            .tooltip = allowed ? s.runProduction() : RefusalTexts::of().actionNotPermitted(),
                            .enabled = allowed});
     } else {
-        actions.push_back({});
+        // Without a run to offer, the row still shows what it leads to: its editor.
+        const QString item = row.line.item.id.value_or(QString());
+        actions.push_back({.name = QStringLiteral("edit"),
+                           .icon = QStringLiteral("✎"),
+                           .color = kProductionLineAuto,
+                           .onPressed =
+                               [this, item] {
+                                   for (std::size_t i = 0; i < rows().size(); ++i)
+                                       if (rows()[i].line.item.id.value_or(QString()) == item) openEditor(static_cast<int>(i));
+                               },
+                           .tooltip = CommonTexts::of(s).edit()});
     }
     return {{
         {.text = isolated(row.line.item.displayName()), .detail = subtitle, .icon = QStringLiteral("🏭"), .color = colour},

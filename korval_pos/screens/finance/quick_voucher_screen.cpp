@@ -659,18 +659,19 @@ void BondScreen::refreshPreview()
         Account account;
         long long debit;
         long long credit;
+        bool debitSide;  // the side the line stands on, whatever its amount reads yet
     };
     std::vector<Shown> shown;
     QString notice;
     if (m_draft.definition().isCompound()) {
         for (const QuickVoucherLine& line : m_draft.lines)
-            if (line.account) shown.push_back({*line.account, line.debitCents, line.creditCents});
+            if (line.account) shown.push_back({*line.account, line.debitCents, line.creditCents, line.debitCents > 0});
         if (shown.empty()) notice = s.previewNoLines();
     } else {
         if (!m_draft.from && !m_draft.to && m_draft.amountCents == 0) notice = s.previewChoose();
         else {
-            if (m_draft.to) shown.push_back({*m_draft.to, m_draft.amountCents, 0});
-            if (m_draft.from) shown.push_back({*m_draft.from, 0, m_draft.amountCents});
+            if (m_draft.to) shown.push_back({*m_draft.to, m_draft.amountCents, 0, true});
+            if (m_draft.from) shown.push_back({*m_draft.from, 0, m_draft.amountCents, false});
         }
     }
     if (!notice.isEmpty()) {
@@ -682,7 +683,7 @@ void BondScreen::refreshPreview()
         return;
     }
     for (const Shown& line : shown) {
-        const bool debit = line.debit > 0;
+        const bool debit = line.debitSide;
         const QString tag = debit ? QStringLiteral("DR") : QStringLiteral("CR");
         const QString amount = twoDecimals(debit ? line.debit : line.credit);
         const QString name = line.account.accountNo + QStringLiteral(" — ") + line.account.name;

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/home/home_screen.h"
 
+#include "korval_pos/l10n/user_shown_name.h"
 #include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/shell_texts.h"
@@ -63,7 +64,7 @@ HomeScreen::HomeScreen(AppContext& context, SessionHelper& sessions, SqliteDatab
             FooterStatusBar::Figures f;
             f.connected = CloudStatus::isConnected();
             if (const auto& shift = app().session()) f.shiftStart = shift->started;
-            if (const auto& user = app().user()) f.userName = user->name;
+            if (const auto& user = app().user()) f.userName = shownUserName(*user);
             f.pendingUploads = CloudStatus::pendingUploads(m_database);
             return f;
         },

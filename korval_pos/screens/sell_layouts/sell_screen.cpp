@@ -357,6 +357,7 @@ void SellScreen::flushOpenOrders()
 void SellScreen::showEvent(QShowEvent* event)
 {
     RoutePage::showEvent(event);
+    m_tabs.applyNewAutoFees();  // an "every invoice" fee made while the screen was away
     refresh();
 }
 

@@ -245,10 +245,9 @@ QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)
 
     auto* lower = new QHBoxLayout;
     lower->setSpacing(6);
-    lower->addWidget(categoryChips(printer.categories, m_categories, card), 1);
-    QStringList named = printer.categories;
-    named.removeAll(QString());
-    if (named.isEmpty()) lower->addStretch(1);
+    QWidget* chips = categoryChips(printer.categories, m_categories, card);
+    lower->addWidget(chips, 1);
+    if (chips->isHidden()) lower->addStretch(1);
     if (!printer.isPrimary) {
         auto* primary = new QPushButton(QStringLiteral("☆  ") + s.setPrimary(), card);
         primary->setObjectName(QStringLiteral("setPrimary"));

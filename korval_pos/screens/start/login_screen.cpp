@@ -3,6 +3,7 @@
 #include "korval_pos/app_identity.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/l10n/start_texts.h"
+#include "korval_pos/l10n/user_shown_name.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
@@ -34,20 +35,10 @@ namespace korval {
 
 namespace {
 
-// A new shop's administrator comes named "مدير النظام" (or its English form), a name of
-// the system's rather than of a person: it is shown in the interface's language. Every
-// other name is shown as it was typed.
-QString shownName(const User& user)
-{
-    for (const StartTexts* texts : {&StartTexts::english(), &StartTexts::arabic()})
-        if (user.name == texts->systemAdministrator()) return StartTexts::of().systemAdministrator();
-    return user.name;
-}
-
 void nameUsers(QComboBox* list, const std::vector<User>& users)
 {
     for (int i = 0; i < list->count() && i < static_cast<int>(users.size()); ++i) {
-        const QString name = shownName(users[static_cast<size_t>(i)]);
+        const QString name = shownUserName(users[static_cast<size_t>(i)]);
         // The avatar's initial; nothing for an empty name.
         const QString initial = name.isEmpty() ? QString() : nameInitial(name);
         list->setItemText(i, QStringLiteral("%1   %2").arg(initial, name));
@@ -415,7 +406,7 @@ void LoginScreen::retranslate()
     m_passwordLabel->setText(s.password());
     if (m_fieldError->isVisible()) m_fieldError->setText(s.fieldRequired());
     m_loginButton->setLabel(QStringLiteral("⮕  ") + s.login());
-    m_help->setText(QStringLiteral("? ") + s.needHelp());
+    m_help->setText(QStringLiteral("ⓘ ") + s.needHelp());  // the question ends with its own mark
     m_supportToggle->setText(m_supportPanel->property("revealTarget").toBool() ? s.hideContactInfo()
                                                                                 : s.contactSupport());
     m_supportTitle->setText(QStringLiteral("🎧  ") + s.supportAvailable());

@@ -700,6 +700,9 @@ void CloseFinancialPeriodPage::confirmClose()
     if (m_yearEnd->isChecked()) lines << s.confirmYearEnd();
     auto* dialog = new ConfirmDialog(QStringLiteral("⚠  ") + s.confirmTitle(), lines.join(QLatin1Char('\n')), s.closePeriod());
     dialog->setObjectName(QStringLiteral("confirmClose"));
+    // The net figure in the colour the page gives it: a loss in red.
+    const qint64 net = m_figures.totals.netIncomeCents();
+    dialog->colourLine(3, net < 0 ? kClosingRed : kClosingGreen);
     QPointer<CloseFinancialPeriodPage> self(this);
     m_context.modals.open(dialog, [self](const QVariant& result) {
         if (self && result.toBool()) self->closePeriod();

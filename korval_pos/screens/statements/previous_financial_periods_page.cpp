@@ -49,7 +49,12 @@ PeriodLook periodLook(const QString& status)
 }
 
 QString periodDay(const DateTime& t) { return t.toLocal().date().toString(QStringLiteral("d/M/yyyy")); }
-QString periodDates(const FinancialPeriod& p) { return isolated(periodDay(p.startDate) + QStringLiteral(" - ") + periodDay(p.endDate)); }
+// Each day keeps its digits in order while the range runs the line's way: an Arabic line
+// starts at its right with the first day.
+QString periodDates(const FinancialPeriod& p)
+{
+    return isolated(periodDay(p.startDate)) + QStringLiteral(" - ") + isolated(periodDay(p.endDate));
+}
 // A negative amount keeps its sign before its digits in Arabic lines too.
 QString periodAmount(double v) { return signedNumbersIsolated(DoubleActions::formatCurrency(v), QGuiApplication::layoutDirection()); }
 
@@ -285,6 +290,9 @@ PreviousFinancialPeriodsPage::PreviousFinancialPeriodsPage(ModalHost& modals, Re
     m_cards = new QVBoxLayout(m_list);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(10);
+    // The list is at least as tall as its cards: the scroll area learns of cards that grew
+    // once their texts took their fonts, and scrolls rather than squeezing them.
+    m_cards->setSizeConstraint(QLayout::SetMinimumSize);
     scroll->setWidget(m_list);
     m_stack->addWidget(loading);
     m_stack->addWidget(empty);

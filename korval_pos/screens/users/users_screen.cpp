@@ -35,10 +35,10 @@ std::vector<ListColumn> userColumns()
     const UsersTexts& s = UsersTexts::of();
     const KitTexts& kit = KitTexts::of(s);
     return {{s.nameLabel(), 3, Qt::AlignCenter, CellKind::Avatar, Qt::AlignLeading},
-            {QStringLiteral("Username"), 2, Qt::AlignCenter},
+            {s.usernameLabel(), 2, Qt::AlignCenter},
             {s.password(), 2, Qt::AlignCenter},
             {s.privileges(), 2, Qt::AlignCenter, CellKind::Pill},
-            {QStringLiteral("Status"), 1, Qt::AlignCenter, CellKind::Pill},
+            {s.statusColumn(), 1, Qt::AlignCenter, CellKind::Pill},
             {kit.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
@@ -154,7 +154,7 @@ ListTableRow UsersScreen::buildRow(const User& user)
                                          .icon = QStringLiteral("✎"),
                                          .color = theme::kPrimary,
                                          .onPressed = [this, user] { openForm(user); },
-                                         .tooltip = QStringLiteral("Edit"),
+                                         .tooltip = UsersTexts::of().edit(),
                                          .enabled = me && roles::canManage(*me, user)}};
     if (!admin) {
         // One's own row says why its delete mark does not answer.
@@ -163,7 +163,7 @@ ListTableRow UsersScreen::buildRow(const User& user)
                            .icon = QStringLiteral("🗑"),
                            .color = theme::kError,
                            .onPressed = [this, user] { confirmDelete(user); },
-                           .tooltip = own ? UsersTexts::of().cannotDeleteOwnAccount() : QStringLiteral("Delete"),
+                           .tooltip = own ? UsersTexts::of().cannotDeleteOwnAccount() : UsersTexts::of().deleteLabel(),
                            .enabled = me && roles::canDelete(*me, user)});
     } else {
         actions.push_back({});  // keeps the edit mark in line with the other rows'
@@ -173,7 +173,7 @@ ListTableRow UsersScreen::buildRow(const User& user)
         {.text = isolated(QStringLiteral("@") + user.username), .color = theme::kPrimary},
         {.text = QStringLiteral("••••••••"), .icon = QStringLiteral("🔒")},
         {.text = QString::number(user.roles.size()), .color = theme::kPrimary},
-        {.text = admin ? QStringLiteral("ADMIN") : QStringLiteral("USER"), .color = admin ? kAdminColour : kUserColour},
+        {.text = admin ? UsersTexts::of().adminBadge() : UsersTexts::of().userBadge(), .color = admin ? kAdminColour : kUserColour},
         {.actions = std::move(actions)},
     }};
 }

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sales/return_correction_support.h"
@@ -287,7 +288,11 @@ void PurchaseReturnDialog::save()
     const bool whole = sendsWhole();
     const std::vector<BuyItem> lines = returnLines();
     if (!whole && lines.empty()) return showSaveFailed(s.purchaseReturnFillRequired());
-    if (const auto refused = beyondStock()) return showSaveFailed(correction::refusedText(s.errorSavingData(), {*refused}));
+    // A stock below zero keeps its minus before its digits in an Arabic refusal.
+    const auto refusedLine = [this, &s](const Refusals& refusals) {
+        return signedNumbersIsolated(correction::refusedText(s.errorSavingData(), refusals), layoutDirection());
+    };
+    if (const auto refused = beyondStock()) return showSaveFailed(refusedLine({*refused}));
 
     beginSaving();
     try {
@@ -295,7 +300,7 @@ void PurchaseReturnDialog::save()
             m_purchases.processReturn(*user, *m_purchase.id, lines, s.purchaseReturnReason(),
                                       whole ? ReturnKind::WholeDocument : ReturnKind::Lines);
         endSaving();
-        if (!stored) return showSaveFailed(correction::refusedText(s.errorSavingData(), stored.refusals()));
+        if (!stored) return showSaveFailed(refusedLine(stored.refusals()));
         closeSaved(true);
     } catch (const std::exception& e) {
         endSaving();
@@ -311,7 +316,7 @@ void PurchaseReturnDialog::retranslate()
     const QString sep = QStringLiteral(" : ");
     m_invoiceNo->setText(s.purchaseReturnInvoiceNo() + m_purchase.invoiceNo);
     m_supplier->setText(s.purchaseReturnSupplier() + sep + m_purchase.supplierName);
-    m_date->setText(s.purchaseReturnDate() + sep + m_purchase.createdAt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd")));
+    m_date->setText(s.purchaseReturnDate() + sep + isolated(m_purchase.createdAt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd"))));
     m_purchaseTotal->setText(s.purchaseReturnTotalPrice() + sep + money(m_purchase.total));
     m_paymentMethod->setText(s.salesPaymentColumn() + sep + saleTypeStyle(m_purchase.type).label);
     m_loadError->setText(QStringLiteral("⚠  ") + kit.listLoadFailed());
@@ -343,8 +348,10 @@ void PurchaseReturnDialog::refresh()
         const bool open = t.available > kHair;
         // What can go back, and what is here to send.
         const std::optional<double> stock = m_stockByUnit.value(t.line->unit);
-        t.availableText->setText(s.purchaseReturnAvailable() + quantityText(t.available) +
-                                 (stock ? QStringLiteral("   ") + s.purchaseReturnInStock() + quantityText(*stock) : QString()));
+        t.availableText->setText(signedNumbersIsolated(
+            s.purchaseReturnAvailable() + quantityText(t.available) +
+                (stock ? QStringLiteral("   ") + s.purchaseReturnInStock() + quantityText(*stock) : QString()),
+            layoutDirection()));
         t.field->setEnabled(open);
         t.minus->setEnabled(open && t.chosen > 0);
         t.plus->setEnabled(open && t.chosen < t.available);
@@ -359,7 +366,10 @@ void PurchaseReturnDialog::refresh()
     const QChar space(QLatin1Char(' '));
     m_subtotal->setText(s.returnSubtotalLabel() + space + money(f.subtotal));
     m_tax->setText(s.returnTaxLabel() + space + money(f.tax));
-    m_discount->setText(s.returnDiscountLabel() + QStringLiteral(" -") + money(f.discount));
+    // Nothing taken off reads "0.00", not "-0.00"; a discount keeps its minus before its digits.
+    const bool discounted = std::round(f.discount * 100) >= 1;
+    m_discount->setText(signedNumbersIsolated(s.returnDiscountLabel() + space + money(discounted ? -f.discount : 0.0),
+                                              layoutDirection()));
     m_total->setText(s.returnTotal() + space + money(f.total));
     if (!isSaving()) saveButton()->setEnabled(m_loaded && f.total > kHair && mayReturn());
 }

@@ -57,6 +57,7 @@ public:
     QLabel* summaryDiscount() const { return m_discount; }
     QLabel* summaryTotal() const { return m_total; }
     QLabel* purchaseTotal() const { return m_purchaseTotal; }
+    QLabel* dateLabel() const { return m_date; }
     QLabel* loadError() const { return m_loadError; }
 
     void save() override;

@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/checkout/line_discount_dialog.h"
 
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -24,8 +25,8 @@ constexpr int kOpenMs = 250;
 const QColor kGreen{0x2E, 0x7D, 0x32};
 const QColor kOrange{0xEF, 0x6C, 0x00};
 
-// "210.00 Currency": the figure first in both languages.
-QString amountText(double value) { return DoubleActions::formatCurrency(value) + QStringLiteral(" ") + SellTexts::of().lineDiscountCurrency(); }
+// "210.00 SDG": the figure first in both languages, then the shop's currency.
+QString amountText(double value) { return DoubleActions::formatCurrency(value) + QStringLiteral(" ") + KitTexts::of().currencySign(); }
 
 NumberField* numberField(const NumberRule& rule, QWidget* parent)
 {
@@ -126,7 +127,7 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
 
         m_amount = numberField(NumberRule::amount(), this);
         m_percent = numberField(NumberRule::percent(), this);
-        m_amountRow = fieldRow(this, s.lineDiscountAmountLabel(), m_amount, s.lineDiscountCurrency());
+        m_amountRow = fieldRow(this, s.lineDiscountAmountLabel(), m_amount, KitTexts::of(s).currencySign());
         m_percentRow = fieldRow(this, s.lineDiscountPercentLabel(), m_percent, QStringLiteral("%"));
         column->addWidget(m_amountRow);
         column->addWidget(m_percentRow);

@@ -73,8 +73,10 @@ SellActionDialog::SellActionDialog(AppProvider& app, PaymentKind kind, double to
     column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(14);
 
-    // The subtitle is the same for every kind.
-    const DialogHeader header = makeDialogHeader(this, m_colour, actionIcon(kind), actionTitle(kind), s.payDeposit());
+    // A cash payment takes no deposit: its header says "Cash" alone.
+    const DialogHeader header = makeDialogHeader(this, m_colour, actionIcon(kind), actionTitle(kind),
+                                                 isCash() ? QString() : s.payDeposit());
+    header.subtitle->setVisible(!isCash());
     m_title = header.title;
     m_close = header.close;
     column->addWidget(header.widget);

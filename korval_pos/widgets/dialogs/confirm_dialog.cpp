@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/widgets/theme.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +12,7 @@
 namespace korval {
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& question, const QString& confirmText, QWidget* parent)
-    : DialogCard(parent)
+    : DialogCard(parent), m_text(question)
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -45,6 +46,18 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& question, cons
     connect(m_confirm, &QPushButton::clicked, this, [this] { done(true); });
 }
 
-QString ConfirmDialog::question() const { return m_question->text(); }
+QString ConfirmDialog::question() const { return m_text; }
+
+void ConfirmDialog::colourLine(int line, const QColor& colour)
+{
+    QStringList lines = m_text.split(QLatin1Char('\n'));
+    if (line < 0 || line >= lines.size()) return;
+    for (int i = 0; i < lines.size(); ++i) {
+        lines[i] = lines[i].toHtmlEscaped();
+        if (i == line) lines[i] = QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(colour.name(), lines[i]);
+    }
+    m_question->setTextFormat(Qt::RichText);
+    m_question->setText(lines.join(QStringLiteral("<br>")));
+}
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/production/material_picker_dialog.h"
 
 #include "korval_pos/l10n/production_screen_texts.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/form_frame.h"
 
 #include <QLabel>
@@ -32,7 +33,7 @@ MaterialPickerDialog::MaterialPickerDialog(std::vector<Item> items, QWidget* par
     m_list->setStyleSheet(QStringLiteral("QListWidget { border: none; font-size: 15px; }"
                                          " QListWidget::item { padding: 8px; border-bottom: 1px solid #EEEEEE; }"));
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        auto* row = new QListWidgetItem(QStringLiteral("📦  ") + m_items[i].name, m_list);
+        auto* row = new QListWidgetItem(QStringLiteral("📦  ") + isolated(m_items[i].displayName()), m_list);
         row->setData(Qt::UserRole, static_cast<int>(i));
     }
     body->addWidget(m_search);
@@ -78,7 +79,8 @@ void MaterialPickerDialog::filter(const QString& text)
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* entry = m_list->item(row);
         const Item& item = m_items[static_cast<std::size_t>(entry->data(Qt::UserRole).toInt())];
-        entry->setHidden(!wanted.isEmpty() && !item.name.toLower().contains(wanted));
+        const bool named = item.name.toLower().contains(wanted) || item.nameEn.value_or(QString()).toLower().contains(wanted);
+        entry->setHidden(!wanted.isEmpty() && !named);
     }
 }
 

@@ -56,7 +56,7 @@ void MaterialUnitPickerDialog::retranslate()
     m_title->setText(isolated(m_item.displayName()));
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         const ItemUnit& unit = m_item.units[i];
-        QString text = unit.name;
+        QString text = unit.displayName();
         if (unit.id && *unit.id == m_item.unit) text += QStringLiteral("   [") + s.primaryUnit() + QLatin1Char(']');
         text += QLatin1Char('\n') + s.unitFactorPriceFormat().arg(isolated(QString::number(unit.qty, 'g', QLocale::FloatingPointShortest)),
                                                                    isolated(fixedDecimals(unit.purchasePrice, 2)));

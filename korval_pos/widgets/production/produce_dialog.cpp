@@ -229,7 +229,15 @@ void ProduceDialog::produce()
             done(true);
             return;
         }
-        failure = refusalText(run.refusal());
+        Refusal refused = run.refusal();
+        // The run names a short material by its stored (Arabic) name: said in the language shown.
+        if (refused.code == RefusalCode::ProductionInsufficientStock && !refused.args.isEmpty())
+            for (const MaterialShortage& m : m_production.shortagesFor(m_item, *reading.value))
+                if (m.name == refused.args[0]) {
+                    refused.args[0] = displayNameOf(m.name, m.nameEn);
+                    break;
+                }
+        failure = refusalText(refused);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

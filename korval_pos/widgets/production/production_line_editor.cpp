@@ -329,7 +329,7 @@ void ProductionLineEditor::retranslate()
     for (const auto& d : m_drafts) {
         d->name->setText(d->item ? isolated(d->item->displayName())
                                  : s.materialNotFoundFormat().arg(isolated(d->stored.itemId)));
-        if (d->unitChip && d->unit) d->unitChip->setText(d->unit->name);
+        if (d->unitChip && d->unit) d->unitChip->setText(d->unit->displayName());
         d->qtyLabel->setText(s.qtyLabel());
         d->scrapLabel->setText(s.scrapLabel());
         d->remove->setToolTip(s.removeMaterial());

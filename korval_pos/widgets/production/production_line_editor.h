@@ -92,7 +92,7 @@ private:
     Item m_product;
     std::vector<Item> m_allItems;
     std::optional<BOM> m_bom;
-    QString m_mode = QStringLiteral("manual");
+    QString m_mode = QStringLiteral("auto");  // a line without a bill reads "auto", as the list says
     std::vector<std::unique_ptr<Draft>> m_drafts;
     bool m_loading = true;
     bool m_loadFailed = false;

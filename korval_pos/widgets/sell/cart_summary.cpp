@@ -243,8 +243,9 @@ void CartSummary::refresh()
     // due, as the receipt prints it. The discount given is inside it.
     m_beforeTax->setText(DoubleActions::formatCurrency(t.linesNet));
     m_tax->setText(DoubleActions::formatCurrency(t.tax));
-    m_total->setText(DoubleActions::formatCurrency(t.totalDue));
-    m_items->setText(SellTexts::of().cartItemsFormat().arg(t.lineCount));
+    // A discount on an empty cart takes nothing off nothing: no total below zero is due.
+    m_total->setText(DoubleActions::formatCurrency(t.lineCount == 0 && t.totalDue < 0 ? 0.0 : t.totalDue));
+    m_items->setText(t.lineCount == 1 ? SellTexts::of().cartOneItem() : SellTexts::of().cartItemsFormat().arg(t.lineCount));
     // Discounts are the sale editors': without the role the field only shows.
     const bool mayDiscount = m_app.hasAnyRole({kDiscountRole});
     m_discount->setEnabled(mayDiscount);

@@ -117,6 +117,15 @@ QString SellTabBar::newTabName() { return ModuleTexts::of().sellTitle(); }
 void SellTabBar::retranslate()
 {
     m_add->setToolTip(SellTexts::of().tabNewSession());
+    rebuild();
+}
+
+QString SellTabBar::shownTabName(const QString& stored)
+{
+    // A tab made under the other language still goes by the system's word for it.
+    for (const ModuleTexts* texts : {&ModuleTexts::english(), &ModuleTexts::arabic()})
+        if (stored == texts->sellTitle()) return newTabName();
+    return stored;
 }
 
 void SellTabBar::rebuild()
@@ -125,7 +134,7 @@ void SellTabBar::rebuild()
     m_chips.clear();
     const auto& tabs = m_tabs.tabs();
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
-        auto* chip = new SellTabChip(tabs[static_cast<std::size_t>(i)].name(), i == m_tabs.activeTabIndex(), m_strip);
+        auto* chip = new SellTabChip(shownTabName(tabs[static_cast<std::size_t>(i)].name()), i == m_tabs.activeTabIndex(), m_strip);
         connect(chip, &SellTabChip::selected, this, [this, i] { m_tabs.switchToTab(i); });
         connect(chip, &SellTabChip::closeRequested, this, [this, i] { requestClose(i); });
         m_row->insertWidget(i, chip);

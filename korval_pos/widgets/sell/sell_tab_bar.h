@@ -52,6 +52,8 @@ public:
     void retranslate();
     // What a new tab is called: the sell screen's name, in the screen's language.
     static QString newTabName();
+    // The name a tab is shown by: the default one in the language shown.
+    static QString shownTabName(const QString& stored);
 
     const std::vector<SellTabChip*>& chips() const { return m_chips; }
     QToolButton* addButton() const { return m_add; }

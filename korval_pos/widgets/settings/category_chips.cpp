@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace korval {
 
 namespace {
@@ -20,6 +22,10 @@ QWidget* categoryChips(const QStringList& ids, const std::vector<Category>& cate
     flow->setContentsMargins(0, 0, 0, 0);
     QStringList named = ids;
     named.removeAll(QString());  // no categories is stored as one empty id: not a chip
+    // A category deleted since has no name to show: no empty pill stands for it.
+    named.removeIf([&](const QString& id) {
+        return std::none_of(categories.begin(), categories.end(), [&](const Category& c) { return c.id == id; });
+    });
     for (const QString& id : named.mid(0, kCategoryChipsShown)) {
         QString name;
         for (const Category& category : categories)

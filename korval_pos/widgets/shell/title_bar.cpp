@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/shell/title_bar.h"
 
 #include "korval_pos/app_identity.h"
+#include "korval_pos/l10n/user_shown_name.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
@@ -244,8 +245,8 @@ void TitleBar::refresh()
     m_maximize->setToolTip(maximized ? s.restoreTooltip() : s.maximizeTooltip());
     if (!m_options.showUserBar) return;
     const std::optional<User>& user = m_context.app.user();
-    m_badge->setText(nameInitial(user ? std::optional<QString>(user->name) : std::nullopt));
-    m_userName->setText(user ? user->name : s.guest());
+    m_badge->setText(nameInitial(user ? std::optional<QString>(shownUserName(*user)) : std::nullopt));
+    m_userName->setText(user ? shownUserName(*user) : s.guest());
     if (m_logout) m_logout->setText(QStringLiteral("⎋ ") + s.logout());
     m_language->setText(s.otherLanguageName());
 }

@@ -124,11 +124,7 @@ public:
         m_badge->setStyleSheet(ticked > 0 ? QStringLiteral("border-radius: 14px; font-weight: bold; color: white; background: %1;").arg(primary)
                                           : QStringLiteral("border-radius: 14px; font-weight: bold; color: #757575; background: #E0E0E0;"));
         m_title->setText(roles::getCategoryName(m_category));
-        // English in both languages: isolated, so an Arabic line keeps its words in order.
-        m_subtitle->setText(QStringLiteral("\u2066%1 of %2 selected\u2069").arg(ticked).arg(total));
-        // The English line would otherwise sit at the left of an Arabic block.
-        m_subtitle->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                                 (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        m_subtitle->setText(UsersTexts::of().categoryRolesSelectedFormat().arg(ticked).arg(total));
         const QString frame = QStringLiteral("#roleBlock { background: white; border: 1px solid %1; border-radius: 8px; }")
                                   .arg(ticked > 0 ? theme::css(theme::kPrimary, 0.5) : QStringLiteral("#E0E0E0"));
         // A new sheet restyles every chip in the block: only when it changes.
@@ -323,7 +319,7 @@ void UserForm::toggleAll()
 void UserForm::refreshRoles()
 {
     const CommonTexts& s = CommonTexts::of();
-    m_count->setText(QStringLiteral("\u2066%1 selected\u2069").arg(m_selected.size()));
+    m_count->setText(UsersTexts::of().rolesSelectedFormat().arg(m_selected.size()));
     m_selectAll->setText(m_selected.size() == roles::allRoles().size() ? s.deselectAll() : s.selectAll());
     for (const auto& [category, block] : m_blocks) {
         int ticked = 0;

@@ -70,7 +70,7 @@ std::vector<Row<shared::S>> rowsOf<shared::S>()
 
 // Texts that exist in one language only and are shown as they are in both.
 const QSet<QString> kOneLanguageOnly = {
-    "errorPrefix",    "usernameLabel", "backTooltip",   "minimizeTooltip", "maximizeTooltip", "restoreTooltip",
+    "errorPrefix",    "backTooltip",   "minimizeTooltip", "maximizeTooltip", "restoreTooltip",
     "closeTooltip",   "guest",
     // the products list's "NONE", the item form's production switch
     "productsNone", "productionItem",

@@ -33,7 +33,10 @@ protected:
         seedCategory(d, Category{.id = QStringLiteral("cat-drinks"), .name = QStringLiteral("مشروبات")});
         for (int i = 0; i < 3; ++i) {
             const QString id = QStringLiteral("it-%1").arg(i);
-            seedItem(d, Item{.id = id, .name = QStringLiteral("صنف %1").arg(i), .unit = id + QStringLiteral("-u"),
+            // The last has an English name too, for the English list of rows left out.
+            seedItem(d, Item{.id = id, .name = QStringLiteral("صنف %1").arg(i),
+                             .nameEn = i == 2 ? std::optional(QStringLiteral("Goods 2")) : std::nullopt,
+                             .unit = id + QStringLiteral("-u"),
                              .qty = 10, .category = QStringLiteral("cat-drinks"),
                              .units = {ItemUnit{.id = id + QStringLiteral("-u"), .item = id,
                                                 .unitId = QStringLiteral("un-piece"),
@@ -189,6 +192,8 @@ TEST_F(ImportPreviewScreenTest, PreviewAndResultInBothLanguages)
                                            : QStringLiteral("صنف ") + firstItem +
                                                  QStringLiteral(": لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف.")))
             << ss(list->toPlainText());
+        // A row with an English name is named by it on the English page.
+        EXPECT_EQ(list->toPlainText().contains(QStringLiteral("Goods 2")), english) << ss(list->toPlainText());
         // Each line starts at the margin of the page's reading side.
         const int ragged = raggedStart(list, english ? Qt::LeftToRight : Qt::RightToLeft);
         EXPECT_GE(ragged, 0) << code;

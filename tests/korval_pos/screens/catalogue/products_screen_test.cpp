@@ -168,12 +168,13 @@ TEST_F(ProductsScreenTest, CellsShowStockTaxUnitsAndMissingValues)
         const char* units;
         const char* stock;
         QColor stockColour;
+        const char* category;  // in English: the category's English name
     };
     const Case cases[] = {
-        {"صنف 01", "Goods 01", "4000000000001", "2.5", QColor(0x2E, 0x7D, 0x32)},
-        {"صنف 02", "Goods 02", "4000000000002", "0.0", theme::kError},
-        {"عصير", "Orange juice", "6281007000011", "12.0", QColor(0x2E, 0x7D, 0x32)},
-        {"ملح", "-", "NONE", "0.0", theme::kError},
+        {"صنف 01", "Goods 01", "4000000000001", "2.5", QColor(0x2E, 0x7D, 0x32), "Drinks"},
+        {"صنف 02", "Goods 02", "4000000000002", "0.0", theme::kError, "Snacks"},
+        {"عصير", "Orange juice", "6281007000011", "12.0", QColor(0x2E, 0x7D, 0x32), "Drinks"},
+        {"ملح", "-", "NONE", "0.0", theme::kError, "Snacks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -183,6 +184,7 @@ TEST_F(ProductsScreenTest, CellsShowStockTaxUnitsAndMissingValues)
         EXPECT_EQ(cell(0, ProductsScreen::UnitsColumn), QString::fromUtf8(c.units));
         EXPECT_EQ(cell(0, ProductsScreen::StockColumn), QString::fromUtf8(c.stock));
         EXPECT_EQ(cell(0, ProductsScreen::TaxColumn), QStringLiteral("15.0%"));
+        EXPECT_EQ(cell(0, ProductsScreen::CategoryColumn), QString::fromUtf8(c.category));
         const ListTableRow row = screen->model().row(0);
         EXPECT_EQ(row.cells[ProductsScreen::StockColumn].color, c.stockColour);
         // Only an item of several units says how many.
@@ -190,6 +192,9 @@ TEST_F(ProductsScreenTest, CellsShowStockTaxUnitsAndMissingValues)
     }
     search(QStringLiteral("عصير"));
     EXPECT_TRUE(screen->model().row(0).cells[ProductsScreen::UnitsColumn].detail.endsWith(QStringLiteral("3")));
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(cell(0, ProductsScreen::CategoryColumn), QStringLiteral("\u2068مشروبات\u2069"));
+    app().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(ProductsScreenTest, DeleteGoesThroughTheDialogKeepsTheMovementsAndNeedsTheRole)

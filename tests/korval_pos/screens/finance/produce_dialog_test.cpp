@@ -153,7 +153,7 @@ TEST_F(ProduceDialogTest, EachRefusalIsSaidInBothLanguagesWithEveryTableAsItWas)
         const char* arabic;
     };
     const Case cases[] = {
-        {"short stock", bread, "30", "Not enough سكر to produce. Available: 100.00, required: 180.00.",
+        {"short stock", bread, "30", "Not enough Sugar to produce. Available: 100.00, required: 180.00.",
          "كمية سكر غير كافية للإنتاج. المتاح: 100.00، المطلوب: 180.00."},
         {"cost zero", cake, "1",
          "Production cost is zero — check the materials below for missing quantities or unit prices. Inventory was NOT "

@@ -52,15 +52,18 @@ protected:
     QVariant closedWith{QStringLiteral("open")};
 };
 
-TEST_F(ProductionLineEditorTest, ANewLineCostsWhatARunPostsStartsManualAndASecondSaveRewritesTheSameBill)
+TEST_F(ProductionLineEditorTest, ANewLineCostsWhatARunPostsStartsAutoAsListedAndASecondSaveRewritesTheSameBill)
 {
     // Cake: no bill yet; its own name is not offered as a material.
     const Item cake = stockItem("cake", "كعكة", "Cake", 0, {{"cake-pc", "قطعة", 1, 0}}, true);
     const Item milk = stockItem("milk", "حليب", "Milk", 50, {{"milk-l", "لتر", 1, 10.0}});
     auto* editor = openEditor(cake);
-    EXPECT_EQ(editor->mode(), QStringLiteral("manual"));
-    EXPECT_TRUE(editor->modeButton(QStringLiteral("manual"))->isChecked());
+    // Without a bill the lines list calls it "Auto": so does the editor.
+    EXPECT_EQ(editor->mode(), QStringLiteral("auto"));
+    EXPECT_TRUE(editor->modeButton(QStringLiteral("auto"))->isChecked());
     EXPECT_FALSE(editor->manualNoteShown());  // no bill yet
+    QTest::mouseClick(editor->modeButton(QStringLiteral("manual")), Qt::LeftButton);
+    EXPECT_FALSE(editor->manualNoteShown());
 
     pickMaterial(editor, QStringLiteral("دقيق"));  // one unit: no unit picker
     pickMaterial(editor, QStringLiteral("حليب"));
@@ -211,6 +214,45 @@ TEST_F(ProductionLineEditorTest, WithoutInventoryManageSaveStaysInSightDisabled)
     EXPECT_TRUE(editor->saveButton()->isVisible());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     EXPECT_FALSE(editor->saveButton()->toolTip().isEmpty());
+}
+
+// An English editor names the materials and their units in English where they have such
+// names: in the picker, on its unit tiles and on the line.
+TEST_F(ProductionLineEditorTest, AnEnglishEditorNamesMaterialsAndTheirUnitsInEnglish)
+{
+    const Item cake = stockItem("cake", "كعكة", "Cake", 0, {{"cake-pc", "قطعة", 1, 0}}, true);
+    stockItem("beans", "فول", "Beans", 20, {{"beans-pc", "حبة", 1, 0.5}, {"beans-bag", "كيس", 10, 4.0}});
+    db().execute(QStringLiteral("UPDATE item_units SET nameEn = 'Piece' WHERE id = 'beans-pc'"));
+    db().execute(QStringLiteral("UPDATE item_units SET nameEn = 'Bag' WHERE id = 'beans-bag'"));
+    auto* editor = openEditor(cake);
+    QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    auto* picker = qobject_cast<MaterialPickerDialog*>(window().context().modals.topCard());
+    ASSERT_TRUE(picker);
+    QStringList rows;
+    for (int row = 0; row < picker->list()->count(); ++row) rows << picker->list()->item(row)->text();
+    EXPECT_TRUE(rows.contains(QStringLiteral("📦  Beans"))) << rows.join(u'|').toStdString();
+    EXPECT_FALSE(rows.join(u'|').contains(QStringLiteral("فول"))) << rows.join(u'|').toStdString();
+    type(picker->searchField(), QStringLiteral("Beans"));
+    ASSERT_EQ(picker->shownNames(), QStringList{QStringLiteral("فول")});
+    QListWidget* list = picker->list();
+    for (int row = 0; row < list->count(); ++row)
+        if (!list->item(row)->isHidden())
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    auto* units = qobject_cast<MaterialUnitPickerDialog*>(window().context().modals.topCard());
+    ASSERT_TRUE(units);
+    ASSERT_EQ(units->tiles().size(), 2u);
+    QPushButton* bag = nullptr;
+    QStringList tiles;
+    for (QPushButton* tile : units->tiles()) {
+        tiles << tile->text();
+        if (tile->text().startsWith(QStringLiteral("Bag"))) bag = tile;
+    }
+    ASSERT_NE(bag, nullptr) << tiles.join(u'|').toStdString();
+    EXPECT_EQ(tiles.filter(QStringLiteral("Piece")).size(), 1) << tiles.join(u'|').toStdString();
+    EXPECT_FALSE(tiles.join(u'|').contains(QStringLiteral("حبة"))) << tiles.join(u'|').toStdString();
+    QTest::mouseClick(bag, Qt::LeftButton);
+    ASSERT_EQ(editor->rowCount(), 1);
+    EXPECT_EQ(editor->rowView(0).unitChip->text(), QStringLiteral("Bag"));
 }
 
 }  // namespace

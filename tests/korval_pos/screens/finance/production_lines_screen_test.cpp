@@ -71,7 +71,11 @@ TEST_F(ProductionLinesScreenTest, EachLineShowsItsModeCostAndRunAsItsBillAllows)
         EXPECT_EQ(cellText(screen->table(), row, ProductionLinesScreen::ModeColumn), QString::fromLatin1(c.mode));
         EXPECT_EQ(cell(*screen, row, ProductionLinesScreen::ItemColumn).detail, QString::fromUtf8(c.subtitle));
         EXPECT_EQ(rowAction(screen->table(), row, QStringLiteral("run")) != nullptr, c.run);
+        // A line that cannot run shows the way to its editor instead.
+        EXPECT_EQ(rowAction(screen->table(), row, QStringLiteral("edit")) != nullptr, !c.run);
     }
+    ASSERT_TRUE(clickAction(screen->table(), rowOf(*screen, QStringLiteral("cake")), QStringLiteral("edit")));
+    EXPECT_NE(qobject_cast<ProductionLineEditor*>(window().context().modals.topCard()), nullptr);
     // Auto lines are there, so the page says what "Auto" does and does not do.
     EXPECT_TRUE(screen->autoHint()->isVisible());
     EXPECT_TRUE(screen->autoHint()->text().contains(QStringLiteral("Sales do not consume materials")));

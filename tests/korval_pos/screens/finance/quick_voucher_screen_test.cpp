@@ -235,6 +235,9 @@ TEST_F(QuickVoucherScreenTest, TheFormKeepsItsPlaceAndEveryRefusedAmountSaysWhy)
         EXPECT_EQ(screen().amountFaultLabel()->text(), numberFaultText(r.fault, rule, ar));
         EXPECT_FALSE(screen().saveButton()->isEnabled());
         EXPECT_EQ(saveAt(), start);
+        // Without an amount each line keeps its side: the account paid into is debited.
+        EXPECT_EQ(screen().previewTexts(),
+                  (QStringList{QStringLiteral("DR|1221 — بنك النيل|0.00"), QStringLiteral("CR|1211 — الخزينة|0.00")}));
         if (r.fault == NumberFault::GroupingMark) {
             EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("quick-voucher-refused"), QStringLiteral("ar")));
         }

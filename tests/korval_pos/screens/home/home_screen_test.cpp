@@ -1,5 +1,6 @@
 // The home screen in a real window over a real database: tiles by role, the end of the
 // shift through a stand-in printing program, and the alert bell.
+#include "../painted_text.h"
 #include "../shell_fixture.h"
 
 #include "korval_pos/screens/home/home_screen.h"
@@ -183,6 +184,21 @@ TEST_F(HomeScreenTest, FooterShowsTheShiftDurationTheLinkAndTheUploadQueue)
                                 3000))
         << screen.footer()->uploadsLabel()->text().toStdString();
     EXPECT_EQ(screen.footer()->connectionLabel()->text(), QStringLiteral("Not connected to server"));
+}
+
+// The shop's first administrator, stored under its Arabic name, goes by the name the
+// login gave it on an English home: in the header and in the footer alike.
+TEST_F(HomeScreenTest, TheFirstAdministratorIsNamedAsAtTheLogin)
+{
+    app().setUser(addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("1234"), kAllRoles));
+    openWindow(QStringLiteral("/home"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("/home")));
+    QTest::qWait(1200);  // the entrance has played
+    for (QWidget* part : {static_cast<QWidget*>(home().titleBar()), static_cast<QWidget*>(home().footer())}) {
+        const QString shown = paintedLines(part).join(u'\n');
+        EXPECT_TRUE(shown.contains(QStringLiteral("System Administrator"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("مدير النظام"))) << shown.toStdString();
+    }
 }
 
 class EndOfShiftTest : public HomeScreenTest {

@@ -94,5 +94,34 @@ TEST_F(SellCartFeesTest, FeesKeepTheCartInSightAndTheirRemoveButtonsWithinReach)
     }
 }
 
+// A fee for every invoice, made while a tab stands open, reaches that tab when the sell
+// screen is shown again; taken off the tab, it stays off.
+TEST_F(SellCartFeesTest, AnEveryInvoiceFeeMadeMeanwhileReachesTheOpenTab)
+{
+    openSell(cashier);
+    window().resize(kScreen);
+    scan(QStringLiteral("1001"));
+    ASSERT_EQ(lines().size(), 1u);
+    ASSERT_TRUE(tabs().activeTab()->appliedFees().empty());
+    ASSERT_TRUE(service().feeDefinitionHelper->createFee(
+        FeeDefinition{.id = QStringLiteral("fee-packing"), .name = QStringLiteral("تغليف"), .nameEn = QStringLiteral("Packing"),
+                      .fixedAmount = 2, .autoApply = true}));
+    const auto awayAndBack = [this] {
+        screen().hide();
+        screen().show();
+        QTest::qWait(50);
+    };
+    awayAndBack();
+    auto fees = tabs().activeTab()->appliedFees();
+    ASSERT_EQ(fees.size(), 1u);
+    EXPECT_EQ(fees.front()->feeDefinitionId, QStringLiteral("fee-packing"));
+    auto* summary = screen().cartSummarySlot()->findChild<CartSummary*>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->feeAmounts(), QStringList{QStringLiteral("2.00")});
+    tabs().removeFeeFromActiveTab(fees.front());
+    awayAndBack();
+    EXPECT_TRUE(tabs().activeTab()->appliedFees().empty());
+}
+
 }  // namespace
 }  // namespace korval::test

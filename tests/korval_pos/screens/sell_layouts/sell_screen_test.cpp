@@ -284,9 +284,14 @@ TEST_F(SellScreenTest, TheRestaurantBarAndTheLegendFollowTheLanguage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->hasTables(); }, 2000));
     EXPECT_TRUE(bar->orderTypePill(QStringLiteral("dineIn"))->text().contains(QStringLiteral("Dine-in")));
     EXPECT_EQ(bar->tableLabelText(), QStringLiteral("Select table"));
+    ASSERT_EQ(screen().tabBar()->chips().size(), 1u);
+    EXPECT_EQ(screen().tabBar()->chips().front()->name(), QStringLiteral("Sell"));
     app().setLocale(QStringLiteral("ar"));
     EXPECT_TRUE(bar->orderTypePill(QStringLiteral("dineIn"))->text().contains(QStringLiteral("تناول داخلي")));
     EXPECT_EQ(bar->tableLabelText(), QStringLiteral("اختر طاولة"));
+    // The first tab, made under English, goes by the Arabic word.
+    ASSERT_EQ(screen().tabBar()->chips().size(), 1u);
+    EXPECT_EQ(screen().tabBar()->chips().front()->name(), QStringLiteral("بيع"));
 
     pressQuestion();
     auto* legend = qobject_cast<HotkeyLegend*>(modals().topCard());

@@ -536,7 +536,7 @@ TEST_F(PrintersSettingsTest, APrinterWithoutCategoriesShowsNoChipAndChoosesNone)
 
 // The category dialog works on a copy: ticks append in the order made, Cancel keeps the
 // form's selection, Done with nothing empties it; an id whose category is gone is kept
-// and counted, and shows an empty chip.
+// and counted, but shows no empty chip.
 TEST_F(PrintersSettingsTest, CategoryChoiceIsACopyUntilDone)
 {
     ASSERT_TRUE(service().posPrinterHelper->createPosPrinter(
@@ -545,7 +545,7 @@ TEST_F(PrintersSettingsTest, CategoryChoiceIsACopyUntilDone)
                    .categories = {QStringLiteral("gone"), QStringLiteral("c3")}}));
     PrintersSettings* page = openPage();
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->chipTexts(0), (QStringList{"", "Bakery"}));
+    EXPECT_EQ(page->chipTexts(0), (QStringList{"Bakery"}));
     PrinterForm* form = formFrom(page->cardButton(0, "editPrinter"));
     ASSERT_TRUE(form);
 
@@ -563,7 +563,7 @@ TEST_F(PrintersSettingsTest, CategoryChoiceIsACopyUntilDone)
 
     tickCategories(form, {categoryRow("c2"), categoryRow("c1"), categoryRow("c3")});
     EXPECT_EQ(form->selectedCategories(), (QStringList{"gone", "c2", "c1"}));
-    EXPECT_EQ(form->chipTexts(), (QStringList{"", "Bar", "Grill"}));
+    EXPECT_EQ(form->chipTexts(), (QStringList{"Bar", "Grill"}));
 
     QTest::mouseClick(form->selectCategoriesButton(), Qt::LeftButton);
     dialog = topDialog<CategorySelectionDialog>();

@@ -127,7 +127,7 @@ TEST_F(PeriodPagesTest, AChosenPeriodClosesOnItsOwnFiguresAndOpensTheNext)
     EXPECT_EQ(QColor(alone.pixel(12, alone.height() / 2)), QColor(Qt::white));
     // and has the height of all its lines.
     for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (label->text() == dialog->question()) { EXPECT_GE(label->height(), label->heightForWidth(label->width())); }
+        if (label->wordWrap()) { EXPECT_GE(label->height(), label->heightForWidth(label->width())); }
     EXPECT_TRUE(plain(dialog->question()).contains(QStringLiteral("Net Income: 600.00")));
     EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Next period will be created")));
     EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Marked as year-end period")));
@@ -529,6 +529,88 @@ TEST_F(PeriodPagesTest, OnePeriodIsCountedInTheSingularInEitherLanguage)
     QTRY_COMPARE_WITH_TIMEOUT(messages(FloatingMessage::Kind::Error), QStringList{QStringLiteral("خطأ في تحميل البيانات")}, 3000);
     EXPECT_EQ(page.periods().size(), 1u);
     EXPECT_EQ(page.shown(), PreviousFinancialPeriodsPage::Shown::Periods);
+}
+
+// At 1366 × 768, with more periods than the page holds, every card is as tall as its
+// texts in both languages; an Arabic card's range starts at its right with the first day.
+TEST_F(PeriodPagesTest, EarlierPeriodCardsReadWholeAndArabicRangesStartAtTheRight)
+{
+    for (int back = 6; back >= 1; --back) {  // the oldest first: each closes after the one before
+        const auto [first, last] = month(back);
+        const QString id = addPeriod(first, last);
+        entry("12101", "421", 1250.5 * back, midnight(first.addDays(2)));
+        entry("541", "12101", 480.25 * back + 2000 * (back % 2), midnight(first.addDays(9)));
+        if (back > 2) ASSERT_TRUE(periods().closeFinancialPeriod(bookkeeper, id, {.createNext = false}));
+    }
+    window().resize(kScreen);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    FinanceScreen* screen = openFinance(FinanceScreen::PreviousPeriods);
+    ASSERT_NE(screen, nullptr);
+    auto* page = qobject_cast<PreviousFinancialPeriodsPage*>(screen->page(FinanceScreen::PreviousPeriods));
+    ASSERT_NE(page, nullptr);
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        click(page->refreshButton());
+        QTRY_COMPARE_WITH_TIMEOUT(page->shown(), PreviousFinancialPeriodsPage::Shown::Periods, 3000);
+        QTest::qWait(200);
+        ASSERT_EQ(page->periods().size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            for (QLabel* label : page->card(i)->findChildren<QLabel*>())
+                if (label->minimumHeight() != label->maximumHeight()) {  // the icon tile is fixed
+                    EXPECT_GE(label->height(), label->sizeHint().height())
+                        << "card " << i << ": " << plain(label->text()).toStdString();
+                }
+        if (QString::fromLatin1(code) != QLatin1String("ar")) continue;
+        QWidget* card = page->card(0);
+        for (QScrollArea* area : page->findChildren<QScrollArea*>())
+            if (area->widget() && area->widget()->isAncestorOf(card)) area->ensureWidgetVisible(card, 0, 0);
+        QTest::qWait(200);
+        const FinancialPeriod& p = page->periods()[0];
+        QLabel* dates = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (plain(label->text()).contains(QStringLiteral(" - "))) dates = label;
+        ASSERT_NE(dates, nullptr);
+        const QString start = p.startDate.toLocal().date().toString(QStringLiteral("d/M/yyyy"));
+        const QString end = p.endDate.toLocal().date().toString(QStringLiteral("d/M/yyyy"));
+        const RunOnScreen first = findRunOnScreen(dates, start, dates->font());
+        const RunOnScreen second = findRunOnScreen(dates, end, dates->font());
+        EXPECT_LT(first.mismatch, 0.2);
+        EXPECT_LT(second.mismatch, 0.2);
+        EXPECT_GT(first.runLeft, second.runRight) << plain(dates->text()).toStdString();
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
+// A net loss in the question before closing is drawn in red, as on the page.
+TEST_F(PeriodPagesTest, TheQuestionBeforeClosingDrawsANetLossInRed)
+{
+    const auto [first, last] = month(1);
+    addPeriod(first, last);
+    entry("12101", "421", 100, midnight(first.addDays(2)));
+    entry("541", "12101", 350.75, midnight(first.addDays(3)));
+    CloseFinancialPeriodPage* page = reviewOnlyOpenPeriod();
+    ASSERT_NE(page, nullptr);
+    click(page->closeButton());
+    auto* dialog = qobject_cast<ConfirmDialog*>(window().modals().topCard());
+    ASSERT_NE(dialog, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(plain(dialog->question()).contains(QStringLiteral("-250.75"))) << dialog->question().toStdString();
+    QLabel* question = nullptr;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->wordWrap()) question = label;
+    ASSERT_NE(question, nullptr);
+    const QImage shown = shownOnScreen(question);
+    ASSERT_FALSE(shown.isNull());
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c(shown.pixel(x, y));
+            red += c.red() > 170 && c.green() < 110 && c.blue() < 110;
+        }
+    EXPECT_GT(red, 20);
+    click(dialog->cancelButton());
 }
 
 }  // namespace

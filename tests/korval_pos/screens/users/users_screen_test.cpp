@@ -1,4 +1,5 @@
 // The users list over a real database, driven through the list kit.
+#include "../painted_text.h"
 #include "../shell_fixture.h"
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/users/users_screen.h"
@@ -11,6 +12,7 @@
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/users/user_form.h"
 #include "korval_pos/widgets/users/user_roles.h"
 
 #include <QLabel>
@@ -181,6 +183,38 @@ TEST_F(UsersScreenTest, ARefusedDeleteSaysWhyInEitherLanguage)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, DeleteAlert::kErrorResultMs + 1500));
         EXPECT_TRUE(service().userHelper->findUserByUsername(c.username));
     }
+    app().setLocale(QStringLiteral("en"));
+}
+
+// An Arabic list and form read Arabic throughout: the column heads, the status badges and
+// the counts of ticked roles; the users' own names and usernames stay as typed.
+TEST_F(UsersScreenTest, ArabicListAndFormHoldNoEnglishWords)
+{
+    window().resize(1366, 768);
+    app().setLocale(QStringLiteral("ar"));
+    screen->search()->setText(QStringLiteral("user24"));
+    screen->loadData();
+    ASSERT_EQ(screen->rows().size(), 1u);
+    QTest::qWait(100);
+    const QString list = paintedLines(screen).join(QLatin1Char('\n'));
+    for (const char* word : {"اسم المستخدم", "الحالة", "مستخدم"})
+        EXPECT_TRUE(list.contains(QString::fromUtf8(word))) << word << "\n" << list.toStdString();
+    for (const char* word : {"Username", "Status", "USER", "ADMIN"})
+        EXPECT_FALSE(list.contains(QLatin1String(word))) << word << "\n" << list.toStdString();
+    EXPECT_EQ(cellText(screen->table(), 0, UsersScreen::StatusColumn), QStringLiteral("مستخدم"));
+
+    const User clerk = *service().userHelper->findUserByUsername(QStringLiteral("user24"));
+    auto* form = new UserForm(app(), *service().userHelper, clerk);
+    window().context().modals.open(form);
+    QTest::qWait(UserForm::kFadeMs + 100);
+    const QString shown = paintedLines(form).join(QLatin1Char('\n'));
+    // The count of all ticked roles and, on the open block, "1 of 4".
+    EXPECT_GE(shown.count(QStringLiteral("تم اختياره")), 2) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral(" من "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("اسم المستخدم"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String("selected"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String("Username"))) << shown.toStdString();
+    form->done();
     app().setLocale(QStringLiteral("en"));
 }
 

@@ -3,6 +3,7 @@
 // each checked in the database (the return row, stock, "OUT" movements, the refund
 // voucher); the refusals of the data layer and of the role, which write nothing.
 #include "../../screens/buy/purchases_shop.h"
+#include "../../screens/painted_text.h"
 
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
@@ -239,6 +240,35 @@ TEST_F(PurchaseReturnDialogTest, QuantitiesStayWithinWhatIsLeft)
     EXPECT_DOUBLE_EQ(dialog->chosen(0), 0);
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
     EXPECT_TRUE(dialog->availableLabel(0)->text().endsWith(QStringLiteral("2.5")));
+}
+
+// On an Arabic page the purchase's date keeps its order, a purchase without a discount
+// takes "0.00" off (not "-0.00"), and a stock below zero keeps its minus before its
+// digits, on the line and in the refusal.
+TEST_F(PurchaseReturnDialogTest, ArabicDatesAndSignsReadInTheirOrder)
+{
+    const Buy purchase = buy({teaLine("tea-piece", 5, 10, 1.5)});
+    db().execute(QStringLiteral("UPDATE items SET qty = -2.5 WHERE id = 'tea'"));
+    window().resize(1366, 768);
+    app().setLocale(QStringLiteral("ar"));
+    PurchaseReturnDialog* dialog = open(purchase);
+    QTest::qWait(400);
+    const auto shown = [](QWidget* w) { return paintedLines(w).join(QLatin1Char('\n')); };
+    const QString day = purchase.createdAt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(shown(dialog->dateLabel()).contains(day)) << shown(dialog->dateLabel()).toStdString();
+    EXPECT_TRUE(shown(dialog->availableLabel(0)).contains(QStringLiteral("-2.5"))) << shown(dialog->availableLabel(0)).toStdString();
+    QTest::mouseClick(dialog->plusButton(0), Qt::LeftButton);
+    EXPECT_TRUE(shown(dialog->summaryDiscount()).contains(QStringLiteral("0.00")));
+    EXPECT_FALSE(shown(dialog->summaryDiscount()).contains(QStringLiteral("-"))) << shown(dialog->summaryDiscount()).toStdString();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_stored);
+    const QList<FloatingMessage*> messages = window().findChildren<FloatingMessage*>();
+    ASSERT_FALSE(messages.isEmpty());
+    QTest::qWait(300);
+    const QString refusal = shown(messages.last());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("-2.50"))) << refusal.toStdString();
+    dialog->done();
+    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -109,11 +109,11 @@ TEST_F(LineDiscountDialogTest, PreviewShowsTheLineAsTheReceiptPrintsIt)
         const char* finalTotal;
     };
     const Case cases[] = {
-        {115, 15, 2, 100, "10", "20.00 Currency", "210.00 Currency"},
-        {115, 15, 1, 100, "0", "0.00 Currency", "115.00 Currency"},
+        {115, 15, 2, 100, "10", "20.00 SDG", "210.00 SDG"},
+        {115, 15, 1, 100, "0", "0.00 SDG", "115.00 SDG"},
         // three units of a split price: net 23.50 and tax 3.53 as the receipt rounds them
-        {10, 15, 3, 9, "0.99", "2.97 Currency", "27.03 Currency"},
-        {1000, 0, 3, 500, "250", "750.00 Currency", "2,250.00 Currency"},
+        {10, 15, 3, 9, "0.99", "2.97 SDG", "27.03 SDG"},
+        {1000, 0, 3, 500, "250", "750.00 SDG", "2,250.00 SDG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -158,7 +158,7 @@ TEST_F(LineDiscountDialogTest, StartsFromTheLinesDiscountWithItsTax)
     ItemDiscountDialog* dialog = open(l, unitWithMinimum(100));
     EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("11.50"));
     EXPECT_EQ(dialog->percentField()->text(), QStringLiteral("10.00"));
-    EXPECT_EQ(dialog->finalTotalText(), QStringLiteral("103.50 Currency"));
+    EXPECT_EQ(dialog->finalTotalText(), QStringLiteral("103.50 SDG"));
     QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_NEAR(applied[0], 11.5, 1e-9);

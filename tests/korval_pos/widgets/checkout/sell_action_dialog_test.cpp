@@ -2,6 +2,7 @@
 // or by a quick amount; what each kind accepts; the answer of Save, Print and Enter; nothing on
 // every other way out.
 #include "checkout_dialog_fixture.h"
+#include "../../screens/painted_text.h"
 #include "typed_text.h"
 #include "korval_pos/widgets/checkout/key_pad.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
@@ -255,6 +256,26 @@ TEST_F(SellActionDialogTest, ScreenshotsInBothLanguages)
         EXPECT_FALSE(dialog->errorText().isEmpty());
         expectWithin(dialog, {dialog->keyPad(), dialog->saveButton(), dialog->printButton()});
         EXPECT_TRUE(shoot(*dialog, QStringLiteral("payment-dual"), code));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+}
+
+// The cash dialog is headed "Cash" alone in either language, not "Deposit"; the split one
+// keeps its deposit line.
+TEST_F(SellActionDialogTest, ACashPaymentIsNotHeadedDeposit)
+{
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(code.toStdString());
+        openShop(code);
+        const QString deposit = code == QLatin1String("en") ? QStringLiteral("Deposit") : QStringLiteral("دفع إلكتروني");
+        SellActionDialog* dialog = open(QStringLiteral("Cash"), 80);
+        QTest::qWait(SellActionDialog::kOpenMs + 100);
+        const QString cash = paintedLines(dialog).join(u'\n');
+        EXPECT_FALSE(cash.contains(deposit)) << cash.toStdString();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog = open(QStringLiteral("Dual"), 80);
+        QTest::qWait(SellActionDialog::kOpenMs + 100);
+        EXPECT_TRUE(paintedLines(dialog).join(u'\n').contains(deposit));
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
 }

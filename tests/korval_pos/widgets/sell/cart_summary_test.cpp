@@ -86,7 +86,7 @@ TEST_F(CartSummaryTest, FeesAreAppliedAndRemovedByMouseAndShownSignedInTheTotal)
     EXPECT_EQ(summary().beforeTaxText(), QStringLiteral("100.00"));
     EXPECT_EQ(summary().taxText(), QStringLiteral("15.00"));
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("115.00"));
-    EXPECT_EQ(summary().itemsText(), QStringLiteral("1 items"));
+    EXPECT_EQ(summary().itemsText(), QStringLiteral("1 item"));
     ASSERT_TRUE(summary().feesPanel()->isVisible());
 
     pickFee(0);  // the service fee: 10 % of the net, taxed
@@ -392,6 +392,20 @@ TEST_F(CartSummaryTest, TheCrossOfAFeeOnEveryInvoiceIsTheSaleEditorsAlone)
     summary().refresh();
     EXPECT_TRUE(summary().removeFeeButton(1)->isVisibleTo(&summary()));
     EXPECT_FALSE(summary().removeFeeButton(0)->isVisibleTo(&summary()));
+}
+
+// An automatic fixed discount on a new, empty cart shows nothing due, not -5.00; once a
+// line comes, the discount comes off it.
+TEST_F(CartSummaryTest, AnAutomaticDiscountOnAnEmptyCartShowsNoTotalBelowZero)
+{
+    addFee({.name = QStringLiteral("تخفيض تلقائي"), .calcMode = QStringLiteral("fixed"), .fixedAmount = 5,
+            .isDiscount = true, .autoApply = true, .sortOrder = 5});
+    ASSERT_TRUE(tabs().createTab());
+    QTest::qWait(50);
+    EXPECT_EQ(summary().feeAmounts(), QStringList{QStringLiteral("-5.00")});
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("0.00"));
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 100 + 15
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("110.00"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "../../screens/painted_text.h"
 #include "../../screens/shell_fixture.h"
 
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
@@ -239,6 +240,21 @@ TEST_F(ShellTest, LanguageSwitchOnLoginRedrawsInPlaceRightToLeft)
     QTest::keyClick(login->languageBox(), Qt::Key_Up);
     EXPECT_EQ(login->layoutDirection(), Qt::LeftToRight);
     EXPECT_TRUE(login->loginButton()->text().endsWith(QStringLiteral("Login")));
+}
+
+// The Arabic login's help line asks its question once: one question mark, its own.
+TEST_F(ShellTest, TheArabicLoginAsksForHelpWithOneQuestionMark)
+{
+    LoginScreen* login = toLogin();
+    login->languageBox()->setFocus();
+    QTest::keyClick(login->languageBox(), Qt::Key_Down);
+    ASSERT_EQ(ActiveLanguage::current(), UiLanguage::Arabic);
+    QTest::qWait(LoginScreen::kIntroMs + 150);
+    QString help;
+    for (const QString& line : paintedLines(login))
+        if (line.contains(QStringLiteral("تحتاج مساعدة"))) help = line;
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_EQ(help.count(QLatin1Char('?')) + help.count(QChar(0x061F)), 1) << help.toStdString();
 }
 
 // The administrator a new shop comes with is named in the screen's language, before and

@@ -183,7 +183,7 @@ TEST_F(UserFormTest, CategoryBlocksOpenWhereARoleIsTicked)
         for (const QLabel* label : form->categoryHeader(category)->findChildren<QLabel*>()) texts << label->text();
         return texts;
     };
-    EXPECT_TRUE(subtitleOf(QStringLiteral("purchasing")).contains(QStringLiteral("\u20661 of 2 selected\u2069")));
+    EXPECT_TRUE(subtitleOf(QStringLiteral("purchasing")).contains(QStringLiteral("1 of 2 selected")));
 
     QWidget* sales = form->categoryHeader(QStringLiteral("salesAndTransactions"));
     tap(form, sales);
@@ -191,7 +191,7 @@ TEST_F(UserFormTest, CategoryBlocksOpenWhereARoleIsTicked)
     tap(form, form->roleChip(QStringLiteral("sellEdit")));
     EXPECT_EQ(form->selectedRoles(), (QStringList{"buy", "reports", "sellEdit"}));
     EXPECT_TRUE(form->roleChip(QStringLiteral("sellEdit"))->isChecked());
-    EXPECT_TRUE(subtitleOf(QStringLiteral("salesAndTransactions")).contains(QStringLiteral("\u20661 of 4 selected\u2069")));
+    EXPECT_TRUE(subtitleOf(QStringLiteral("salesAndTransactions")).contains(QStringLiteral("1 of 4 selected")));
     tap(form, sales);
     EXPECT_FALSE(form->categoryExpanded(QStringLiteral("salesAndTransactions")));
     EXPECT_FALSE(form->roleChip(QStringLiteral("sellEdit"))->isVisible());
