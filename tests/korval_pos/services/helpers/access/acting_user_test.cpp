@@ -85,7 +85,7 @@ TEST_F(ActingUserTest, EachWriteIsRefusedToWhomeverLacksItsRightAndStoredForWhoe
     giveaway.costAccountingEnabled = !giveaway.costAccountingEnabled;
     giveaway.taxPerc = 0;
     const FeeDefinition halfOff{.name = QStringLiteral("Half off"), .calcMode = QStringLiteral("percentOfNet"),
-                                .percent = 50, .actsAsDiscount = true, .autoApply = true,
+                                .percent = 50, .isDiscount = true, .autoApply = true,
                                 .accountId = QStringLiteral("acc-421")};
     int table = 0, terminal = 0, entry = 513;
     const Case cases[] = {

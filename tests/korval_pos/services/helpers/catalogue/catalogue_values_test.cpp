@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/helpers/value_cases.h"
+#include "korval_pos/services/helpers/value_rules.h"
 #include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
