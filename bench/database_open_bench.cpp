@@ -17,12 +17,17 @@
 //   thread beside the window): 100k 812 ms, 1M 8.2 s (the 1M file is 4.5 GB; SQLite's
 //   quick_check alone takes 6.8 s of a core on it in the sqlite3 shell)
 //   found up to date 7.4 ms; migrated from before the list's marks 504 ms; new file 29 ms
+// The first start after the update (BM_FirstStartAfterUpgrade, 100,000 sales: the size
+// the shared machine allowed) to the start window's first paint, with the longest UI
+// gap while the file is brought up to date beside it, and to the first input answered;
+// BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/providers/update_checker.h"
+#include "korval_pos/screens/start/start_progress_window.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/models/schema_migrator.h"
@@ -31,7 +36,11 @@
 #include "korval_shared/utils/local_shared.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -248,6 +257,91 @@ void BM_OpenAndMigrateOlderFile(benchmark::State& state)
     }
 }
 
+// The same older file, also from before the ledger's checkpoints: what the first start
+// after the update brings up to date before it opens (prepareShopFile, the
+// schema then the checkpoints, on a connection of its own). No bare side: the work is
+// the migration's own statements and one INSERT ... SELECT per checkpoint, already the
+// shortest road; the figure says how long the start window shows.
+void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
+{
+    Files& f = files();
+    const QString work = scratch().filePath(QStringLiteral("work-checkpoints.db"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::workCopy(f.older, work);
+        {
+            auto db = SqliteDatabase::open(work);
+            db->executeScript(QStringLiteral("DELETE FROM ledger_checkpoint_sums; DELETE FROM ledger_checkpoints; "
+                                             "PRAGMA wal_checkpoint(TRUNCATE);"));
+        }
+        state.ResumeTiming();
+        prepareShopFile(work, [](PrepareStep) {});
+    }
+}
+
+// The first start after the update as main() runs it: the start window shown (first
+// paint), the older file brought up to date on a worker while a 2 ms heartbeat runs on
+// the UI thread (longest_gap_ms), then the shop opened and its first window shown, then
+// the first input answered (an event posted once the window is on the screen).
+void BM_FirstStartAfterUpgrade(benchmark::State& state)
+{
+    Files& f = files();
+    Opened& shop = opened(100'000);  // the settings of a shop started before
+    const QString work = scratch().filePath(QStringLiteral("work-start.db"));
+    double firstPaint = 0, gap = 0, input = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::workCopy(f.older, work);
+        {
+            auto db = SqliteDatabase::open(work);
+            db->executeScript(QStringLiteral("DELETE FROM ledger_checkpoint_sums; DELETE FROM ledger_checkpoints; "
+                                             "PRAGMA wal_checkpoint(TRUNCATE);"));
+        }
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        StartProgressWindow progress(false);
+        progress.show();
+        while (!progress.windowHandle() || !progress.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        progress.repaint();
+        firstPaint = std::max(firstPaint, double(clock.nsecsElapsed()) / 1e6);
+        qint64 last = clock.nsecsElapsed(), longest = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(2);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        beat.start();
+        QFutureWatcher<void> prepared;
+        prepared.setFuture(QtConcurrent::run([work, shown = &progress] {
+            prepareShopFile(work, [shown](PrepareStep step) {
+                QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
+            });
+        }));
+        while (!prepared.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        beat.stop();
+        gap = std::max(gap, double(longest) / 1e6);
+        auto service = DatabaseService::openAt(work);
+        bool answered = false;
+        // showFirstWindow pauses the clock once the window is on the screen: the input is
+        // posted before, so it is answered in the events that show the window or just after.
+        QMetaObject::invokeMethod(qApp, [&] { answered = true; input = std::max(input, double(clock.nsecsElapsed()) / 1e6); },
+                                  Qt::QueuedConnection);
+        showFirstWindow(state, *service, *shop.settings);
+        if (!answered) throw std::runtime_error("the first input was not answered");
+        state.PauseTiming();
+        service.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_paint_ms"] = firstPaint;
+    state.counters["longest_gap_ms"] = gap;
+    state.counters["first_input_ms"] = input;
+}
+
 // A new installation: every table and index created.
 void BM_CreateNewFile(benchmark::State& state)
 {
@@ -277,6 +371,8 @@ BENCHMARK(BM_FirstWindow)->Apply(shops);
 BENCHMARK(BM_StartToFirstWindow)->Apply(shops);
 BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndMigrateOlderFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MigrateOlderFileWithCheckpoints)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FirstStartAfterUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CreateNewFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

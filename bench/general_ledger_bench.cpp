@@ -5,6 +5,12 @@
 // 40 pages (goal 1 s); each beside bare SQLite statements or bare QPainter doing the same
 // work by the shortest road, checked to give the same figures.
 //
+// The part's ratio holds at line 1 only. The application keeps blocks of the account's
+// lines (their sums, stored as it reads) and starts a part far into the account from
+// them; the bare part has no such blocks and sums every line before the part, so at
+// lines 50,001 and 99,001 the two do different work and the bare's figures there are
+// for scale, not a ratio.
+//
 // Measured 2026-12-17 pinned to two cores, medians of 5 runs in random order, the
 // machine shared by seven builds (load 8.5-9.3, so wall ≈ 2 × CPU; CPU ms given):
 //   accounts of the year                  352 ms   bare 288 (1.22×; wall 567 / 497)

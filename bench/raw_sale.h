@@ -3,7 +3,7 @@
 // (the sale, its lines, stock movements, journal entry and lines, queue rows) is read
 // back with the stock, balance and counter changes it made; post() then writes the same
 // rows again with bare statements in one transaction, with fresh ids each time, on the
-// application's own connection (the same journal and syncs).
+// connection of the service it was given (the application's journal and syncs).
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/models/user.h"

@@ -25,8 +25,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -201,6 +207,71 @@ void BM_SalesReportPdf(benchmark::State& state)
     state.counters["file_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 
+// A till selling beside a year's sales report: the report's figures for the year read
+// twice on a worker over one snapshot (DetachedTradeReportReader, as the report screen
+// holds it through its figures and pages), while the UI thread writes a ten-line sale
+// every 20 ms on the application's connection. Reported: the sale's p50 and p99 (ms),
+// how many sales, the write-ahead log's largest size while the report read
+// ("wal_peak_MB") and its size once the report let go ("wal_after_MB"). No bare side:
+// the figure is the till's own wait beside the report.
+void BM_TillBesideYearReport(benchmark::State& state)
+{
+    DatabaseService& service = shop();
+    SqliteDatabase& db = service.database();
+    const QString path = db.path();
+    const QString wal = path + QStringLiteral("-wal");
+    std::vector<double> waits;
+    double walPeak = 0, walAfter = 0;
+    static int sold = 0;
+    const auto sell = [&] {
+        const QString id = QStringLiteral("till-%1").arg(++sold);
+        SqliteDatabase::Transaction tx(db);
+        db.execute(QStringLiteral("INSERT INTO sales (id, invoiceNo, user, userName, type, cash, ePayment, tax, discount, "
+                                  "total, status, createdAt, syncStatus, lastModified) VALUES (?, ?, 'u0', 'User', 'Cash', "
+                                  "34.5, 0, 4.5, 0, 34.5, 'closed', '2025-01-02T10:00:00.000', 0, '2025-01-02T10:00:00.000')"),
+                   {jText(id), jText(QStringLiteral("T%1").arg(sold))});
+        for (int l = 0; l < 10; ++l)
+            db.execute(QStringLiteral("INSERT INTO sales_items (id, invoiceId, item, name, unit, qty, price, tax, discount, "
+                                      "syncStatus, lastModified) VALUES (?, ?, 'i00001', 'Item', 'u00001-0', 1, 10, 1.5, 0, 0, "
+                                      "'2025-01-02T10:00:00.000')"),
+                       {jText(id + QStringLiteral("-%1").arg(l)), jText(id)});
+        tx.commit();
+    };
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        std::thread report([&] {
+            {
+                const DetachedTradeReportReader detached(path);
+                for (int r = 0; r < 2; ++r) {
+                    auto source = detached.reader().sales(kReader, kYear);
+                    if (!source) throw std::runtime_error("refused");
+                    SalesUtils figures;
+                    figures.generateFrom(*source, std::nullopt, std::nullopt);
+                }
+            }
+            done = true;
+        });
+        while (!done) {
+            QElapsedTimer clock;
+            clock.start();
+            sell();
+            waits.push_back(double(clock.nsecsElapsed()) / 1e6);
+            walPeak = std::max(walPeak, double(QFileInfo(wal).size()) / (1024.0 * 1024.0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        report.join();
+        sell();
+        walAfter = double(QFileInfo(wal).size()) / (1024.0 * 1024.0);
+    }
+    std::sort(waits.begin(), waits.end());
+    const auto at = [&](double q) { return waits.empty() ? 0 : waits[std::min(waits.size() - 1, std::size_t(q * double(waits.size())))]; };
+    state.counters["sale_p50_ms"] = at(0.5);
+    state.counters["sale_p99_ms"] = at(0.99);
+    state.counters["sales"] = double(waits.size());
+    state.counters["wal_peak_MB"] = walPeak;
+    state.counters["wal_after_MB"] = walAfter;
+}
+
 void BM_AccountStatement(benchmark::State& state)
 {
     shop();
@@ -254,6 +325,7 @@ BENCHMARK(BM_SalesReport)->ArgName("year")->Arg(0)->Arg(1)->Unit(benchmark::kMil
 BENCHMARK(BM_RawSalesReport)->ArgName("year")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesReportPdf)->ArgName("year")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccountStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TillBesideYearReport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RawAccountStatement)->Unit(benchmark::kMillisecond);
 
 }  // namespace

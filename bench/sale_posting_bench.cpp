@@ -1,11 +1,16 @@
 // Cost of posting a sale (checks, number, rows, stock, movements, journal entry,
 // balances, queue rows, one transaction) in shops of 1,000, 100,000 and a million sales
 // (2,000 items), beside writing the very rows that posting writes with bare SQLite
-// statements in one transaction, on the same connection (the same journal and syncs).
-// Posting ten lines should stay within 1.5 times the bare writes in wall time and twice
-// them in CPU time. BM_CreateSaleVsRaw runs the two as pairs, alternating which goes
-// first, and reports the medians of each pair's ratios (wall "x_wall", thread CPU
-// "x_cpu") beside the medians of each side; its time column is the posting's wall time.
+// statements in one transaction (raw_sale.h). The bare side writes on a copy of the same
+// shop from which every trigger was dropped: the kept postings, the ledger's checkpoints
+// and line blocks, the sales list's marks and counts and the search indexes are work
+// the application's posting does and a bare write of the documents does not, so the
+// ratio shows what they cost (the shortest correct road to the same documents is
+// those rows alone). Posting ten lines should stay within 1.5 times the bare writes in
+// wall time and twice them in CPU time. BM_CreateSaleVsRaw runs the two as pairs,
+// alternating which goes first, and reports the medians of each pair's ratios (wall
+// "x_wall", thread CPU "x_cpu") beside the medians of each side; its time column is the
+// posting's wall time.
 #include "bench/bench_support.h"
 #include "bench/raw_sale.h"
 #include "bench/shop_files.h"
@@ -48,6 +53,22 @@ DatabaseService& shop(long long sales)
     return *service;
 }
 
+// Another copy of the same shop for the bare writes, without a trigger: only the
+// documents' own rows are written there.
+DatabaseService& bareShop(long long sales)
+{
+    static auto* shops = new std::map<long long, std::unique_ptr<DatabaseService>>;
+    auto& service = (*shops)[sales];
+    if (!service) {
+        service = DatabaseService::openAt(
+            bench::workCopy(bench::salesShop(sales), scratch().filePath(QStringLiteral("bare-%1.db").arg(sales))));
+        service->ledger().reloadAccounts();
+        for (const Json& trigger : service->database().query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+            service->database().executeScript(QStringLiteral("DROP TRIGGER \"%1\";").arg(QString::fromStdString(trigger["name"].get<std::string>())));
+    }
+    return *service;
+}
+
 Sell saleOf(int lines, int round)
 {
     std::vector<int> items;
@@ -70,7 +91,7 @@ void BM_CreateSale(benchmark::State& state)
 void BM_RawInsertSameRows(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(1));
-    bench::RawSale raw(shop(state.range(0)), bench::shopCashier(0), saleOf(lines, 0));
+    bench::RawSale raw(bareShop(state.range(0)), bench::shopCashier(0), saleOf(lines, 0));
     for (auto _ : state) raw.post();
     state.SetItemsProcessed(state.iterations());
 }
@@ -109,7 +130,7 @@ void BM_CreateSaleVsRaw(benchmark::State& state)
 {
     DatabaseService& service = shop(state.range(0));
     const int lines = static_cast<int>(state.range(1));
-    bench::RawSale raw(service, bench::shopCashier(0), saleOf(lines, 0));
+    bench::RawSale raw(bareShop(state.range(0)), bench::shopCashier(0), saleOf(lines, 0));
     SalesHelper& sales = *service.salesHelper;
     std::vector<double> postWall, postCpu, rawWall, rawCpu, xWall, xCpu;
     int round = 0;

@@ -19,8 +19,8 @@
 //   (another run: 14.4 -> 11.2, 62.9 -> 50.7; 9.2 -> 13.0 (1.42x), 51.4 -> 78.9 (1.53x))
 //   before the checkpoints, same session: trial balance 13.2 -> 51.0 and 52.7 -> 399,
 //   ledger accounts 19.8 -> 68.0 and 65.0 -> 429.
-//   bare (checkpoint row + the year's postings hashed): 6.2 -> 5.8 and 55.4 -> 36.4;
-//   8.8 -> 9.6 and 63.2 -> 45.5.
+//   bare, when it still read the application's checkpoint row (no longer: see RawOpenings)
+//   + the year's postings hashed: 6.2 -> 5.8 and 55.4 -> 36.4; 8.8 -> 9.6 and 63.2 -> 45.5.
 // The checkpoints at start: 0.2-0.3 ms when kept; all nine of a ten-year file made anew
 // (its first start after the upgrade) 177 ms at 100k, 1.05 s at 1M, once.
 #include "bench/bench_support.h"
@@ -314,14 +314,14 @@ void BM_OpeningsLedgerAccounts(benchmark::State& state)
     }
 }
 
-// The bare side: the opening read as a careful engineer would on this file, from the
-// checkpoint at the year's start when the file holds one, else summed from the postings
-// before it; then the year's postings read along the date index and summed by account
-// in a hash table (a GROUP BY would sort them first: 3.5 times slower at a million).
+// The bare side: the opening summed from the postings before the year (the checkpoints
+// are the application's own work, kept as it writes: a bare read does not borrow them,
+// so at older:1 it reads the nine tenths before and shows what they save); then the
+// year's postings read along the date index and summed by account in a hash table (a
+// GROUP BY would sort them first: 3.5 times slower at a million).
 struct RawOpenings {
     explicit RawOpenings(sqlite3* db)
-        : checkpoint(db, "SELECT accountId, debit, credit FROM ledger_checkpoint_sums WHERE cutoff = ?1"),
-          before(db, "SELECT accountId, SUM(debit), SUM(credit) FROM ledger_postings WHERE date < ?1 GROUP BY accountId"),
+        : before(db, "SELECT accountId, SUM(debit), SUM(credit) FROM ledger_postings WHERE date < ?1 GROUP BY accountId"),
           within(db, "SELECT accountId, debit, credit FROM ledger_postings WHERE date >= ?1 AND date < ?2")
     {
     }
@@ -347,18 +347,14 @@ struct RawOpenings {
     {
         const std::string from = kThisYear.from.toStdString(), to = kThisYear.to.toStdString();
         ById opening, year;
-        sqlite3_bind_text(checkpoint.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
-        add(checkpoint, opening, false);
-        if (opening.empty()) {
-            sqlite3_bind_text(before.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
-            add(before, opening, false);
-        }
+        sqlite3_bind_text(before.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+        add(before, opening, false);
         sqlite3_bind_text(within.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(within.stmt, 2, to.data(), int(to.size()), SQLITE_TRANSIENT);
         add(within, year, true);
         return {std::move(opening), std::move(year)};
     }
-    Statement checkpoint, before, within;
+    Statement before, within;
 };
 
 // The trial balance's figure from the bare sums: each account's own debit balances.

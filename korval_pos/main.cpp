@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/screens/settings/sync_settings.h"
+#include "korval_pos/screens/start/start_progress_window.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/notification_service.h"
@@ -17,7 +18,14 @@
 #include "korval_shared/utils/local_shared.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
+#include <QLocale>
 #include <QMessageBox>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -27,40 +35,89 @@ int main(int argc, char* argv[])
     korval::theme::apply(app);
     korval::theme::installUiFonts();
 
-    korval::AppServices services;
-    try {
-        korval::NotificationService::instance().setPlatform(std::make_unique<korval::TrayNotificationPlatform>());
-        korval::NotificationService::instance().initialize();
-        // Waiter apps read a refused sale's reason in English.
-        korval::PrimaryServerService::instance().describeRefusal = [](const korval::Refusal& refusal) {
-            return korval::refusalText(refusal, korval::RefusalTexts::english());
-        };
-        korval::LocalShared& settings = korval::LocalShared::getInstance();
-        korval::DatabaseService& database = korval::openShopDatabase(settings);
-        services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
-                                            korval::PrimaryServerService::instance(), korval::shellNotices());
-        korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
-        services.printing->systemPrinters().setReader(korval::readSystemPrintQueues);
-    } catch (const std::exception& e) {
-        // No window exists yet: say why instead of vanishing. The box lives in the main loop
-        // (not a modal loop of its own), so that a signal to quit ends it as it ends a window.
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Korval Vendra"), korval::startupFailureMessage(e));
-        QObject::connect(&box, &QMessageBox::finished, &app, &QCoreApplication::quit);
-        box.open();
-        QApplication::exec();
-        korval::DatabaseService::shutdownInstance();
-        return 1;
-    }
-    korval::installErrorLog(korval::appSupportPath(QStringLiteral("app_log.txt")));
+    // A file from an older version takes seconds to bring up to date: a window says so at
+    // once, and the work runs beside the event loop on a connection of its own.
+    const std::optional<QString> savedLocale = korval::LocalShared::getInstance().getString(QStringLiteral("locale"));
+    const bool arabic = savedLocale ? *savedLocale == QLatin1String("ar")
+                                    : QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("ar"));
+    auto progress = std::make_unique<korval::StartProgressWindow>(arabic);
+    progress->show();
 
-    int status = 0;
-    {
-        korval::MainWindow window(*services.app, *services.printing, services.initialRoute, services.updateChecker.get());
-        window.showCentredMaximized();
-        status = QApplication::exec();
-    }
+    korval::AppServices services;
+    std::unique_ptr<korval::MainWindow> window;
+    std::unique_ptr<QMessageBox> failure;
+    std::unique_ptr<QWidget> question;
+    bool unanswered = false;
+    std::function<void()> start;
+    start = [&] {
+        try {
+            // Once, though a start asked about the file comes here again.
+            if (!korval::PrimaryServerService::instance().describeRefusal) {
+                korval::NotificationService::instance().setPlatform(std::make_unique<korval::TrayNotificationPlatform>());
+                korval::NotificationService::instance().initialize();
+                // Waiter apps read a refused sale's reason in English.
+                korval::PrimaryServerService::instance().describeRefusal = [](const korval::Refusal& refusal) {
+                    return korval::refusalText(refusal, korval::RefusalTexts::english());
+                };
+            }
+            korval::LocalShared& settings = korval::LocalShared::getInstance();
+            korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
+            services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
+                                                korval::PrimaryServerService::instance(), korval::shellNotices());
+            korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
+            services.printing->systemPrinters().setReader(korval::readSystemPrintQueues);
+        } catch (const korval::ShopFileLostHistory& lost) {
+            // Asked before anything is written to the file; opened once answered.
+            question = korval::askAboutLostFile(lost, [&](bool answered) {
+                if (answered) {
+                    QMetaObject::invokeMethod(&app, [&] { start(); }, Qt::QueuedConnection);
+                } else {
+                    unanswered = true;
+                    QCoreApplication::quit();
+                }
+            });
+            progress->close();
+            return;
+        } catch (const std::exception& e) {
+            // No window exists yet: say why instead of vanishing. The box lives in the main loop
+            // (not a modal loop of its own), so that a signal to quit ends it as it ends a window.
+            failure = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Korval Vendra"),
+                                                    korval::startupFailureMessage(e));
+            QObject::connect(failure.get(), &QMessageBox::finished, &app, &QCoreApplication::quit);
+            failure->open();
+            progress->close();
+            return;
+        }
+        korval::installErrorLog(korval::appSupportPath(QStringLiteral("app_log.txt")));
+        window = std::make_unique<korval::MainWindow>(*services.app, *services.printing, services.initialRoute,
+                                                      services.updateChecker.get());
+        window->showCentredMaximized();
+        progress->close();
+        question.reset();
+    };
+    QFutureWatcher<void> prepared;
+    QObject::connect(&prepared, &QFutureWatcher<void>::finished, &app, [&] {
+        progress->showOpening();
+        progress->repaint();  // the opening that follows holds the event loop a moment
+        start();
+    });
+    korval::StartProgressWindow* shown = progress.get();
+    prepared.setFuture(QtConcurrent::run([path = korval::shopFilePath(), shown] {
+        korval::prepareShopFile(path, [shown](korval::PrepareStep step) {
+            QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
+        });
+    }));
+
+    const int status = QApplication::exec();
+    // A quit during the preparation: its current piece commits or is rolled back.
+    prepared.waitForFinished();
+    const bool failed = failure != nullptr || unanswered;
+    window.reset();
+    failure.reset();
+    question.reset();
     korval::PrimaryServerService::instance().stop();
     services = korval::AppServices();
     korval::DatabaseService::shutdownInstance();
-    return status;
+    progress.reset();
+    return failed ? 1 : status;
 }

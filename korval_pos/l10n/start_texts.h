@@ -8,6 +8,10 @@
     /* the name a new shop's administrator comes with, in either language */ \
     X(systemAdministrator, "System Administrator", "مدير النظام") \
     X(initializing, "Initializing...", "تهيئة...") \
+    /* the window of a start that brings the shop's file up to date */ \
+    X(updatingSchema, "Bringing the shop's file up to date...", "جارٍ تحديث ملف المتجر...") \
+    X(updatingCheckpoints, "Preparing the ledger's yearly balances...", "جارٍ تجهيز أرصدة دفتر الأستاذ السنوية...") \
+    X(openingShop, "Opening the shop...", "جارٍ فتح المتجر...") \
     X(loadingData, "Loading data...", "جارٍ تحميل البيانات...") \
     X(connectingSync, "Connecting to sync service", "الاتصال بخدمة المزامنة") \
     X(ready, "Ready", "جاهز") \

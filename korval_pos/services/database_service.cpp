@@ -263,6 +263,10 @@ QString shopFilePath() { return appSupportPath(kDatabaseFileName); }
 void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step)
 {
     try {
+        // A file emptied or older than the one last closed is asked about before anything
+        // writes to it: the opening says so.
+        const FileHealth::Problem problem = FileHealth(path, QDateTime::currentDateTimeUtc()).problem();
+        if (problem == FileHealth::Problem::Emptied || problem == FileHealth::Problem::Older) return;
         const std::optional<int> version = SqliteDatabase::userVersionOf(path);
         if (!version || *version > SchemaMigrator::kSchemaVersion) return;
         auto db = SqliteDatabase::open(path);

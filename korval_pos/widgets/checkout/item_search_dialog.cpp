@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/checkout/checkout_card_parts.h"
+#include "korval_pos/widgets/sell/catalogue_reads.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/progress_ring.h"
@@ -55,21 +56,24 @@ CatalogueSearch readerOf(const ItemHelper& items, const QString& type, ItemHelpe
                          ItemHelper::ItemOrder searchOrder, QStringList excluded, const QString& firstFailure)
 {
     const ItemHelper* helper = &items;
+    const std::shared_ptr<CatalogueReads> reads = CatalogueReads::of(items);
     return CatalogueSearch{
         .firstList =
             [=](CatalogueSearch::Answer answer) {
                 answerFrom(
                     firstFailure, [&] { return helper->firstItemsOfType(type, firstOrder, firstLimit); }, answer);
             },
+        // Typed texts are searched off the UI thread: a broad one reads much of the catalogue.
         .search =
             [=](const QString& text, CatalogueSearch::Answer answer) {
-                answerFrom(
-                    QStringLiteral("Search failed: "),
-                    [&] {
-                        return helper->searchItemsOfType(type, text, excluded, searchOrder,
-                                                         CatalogueSearch::kResultLimit);
+                reads->run(
+                    [=](const ItemHelper& on) {
+                        return on.searchItemsOfType(type, text, excluded, searchOrder, CatalogueSearch::kResultLimit);
                     },
-                    answer);
+                    [answer](std::optional<std::vector<Item>> found, const QString& failure) {
+                        if (!found) logLine(QStringLiteral("[search] Search failed: ") + failure);
+                        answer(std::move(found));
+                    });
             },
     };
 }

@@ -27,30 +27,28 @@ QString fileProblemText(bool both, const std::function<QString(const ShellTexts&
 
 }  // namespace
 
-DatabaseService& openShopDatabase(LocalShared& settings)
+std::unique_ptr<QWidget> askAboutLostFile(const ShopFileLostHistory& lost, std::function<void(bool answered)> done)
 {
-    for (;;) {
-        try {
-            return DatabaseService::getInstance(settings);
-        } catch (const ShopFileLostHistory& lost) {
-            QWidget window;
-            window.setWindowTitle(QStringLiteral("Korval Vendra"));
-            auto* layout = new QVBoxLayout(&window);
-            auto* card = new FileProblemCard(
-                lost.problem(), lost.detail(),
-                [path = lost.path()](FileHealth::Choice choice) { return DatabaseService::answerBeforeOpening(path, choice); },
-                true, &window);
-            layout->addWidget(card);
-            bool answered = false;
-            QObject::connect(card, &DialogCard::finished, &window, [&answered](const QVariant& result) {
-                answered = result.isValid();
-                QCoreApplication::quit();
-            });
-            window.show();
-            QApplication::exec();  // the main loop, not yet running: the question comes before the window
-            if (!answered) throw;
-        }
-    }
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Korval Vendra"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* card = new FileProblemCard(
+        lost.problem(), lost.detail(),
+        [path = lost.path()](FileHealth::Choice choice) { return DatabaseService::answerBeforeOpening(path, choice); },
+        true, window.get());
+    layout->addWidget(card);
+    // Called once: an answer, or the card (or its window) closed without one.
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [told, done](bool answered) {
+        if (std::exchange(*told, true)) return;
+        done(answered);
+    };
+    QObject::connect(card, &DialogCard::finished, window.get(),
+                     [tell](const QVariant& result) { tell(result.isValid()); });
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, window.get(), [tell] { tell(false); });
+    window->show();
+    return window;
 }
 
 FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages,

@@ -9,6 +9,7 @@
 #include "korval_shared/utils/outcome.h"
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -18,11 +19,12 @@ namespace korval {
 class DatabaseService;
 class LocalShared;
 
-// The shop's database service (DatabaseService::getInstance). A file that lost what it
-// held since it was last closed is asked about first, in a window of its own run by the
-// main loop, and opened once answered; closed unanswered, ShopFileLostHistory reaches
-// the caller and nothing was written to the file.
-DatabaseService& openShopDatabase(LocalShared& settings);
+class ShopFileLostHistory;
+
+// A shop file that lost what it held since it was last closed is asked about first, in
+// a window of its own on the main loop, before anything is written to it; `done` hears
+// whether it was answered (open it then) or the window was closed unanswered.
+std::unique_ptr<QWidget> askAboutLostFile(const ShopFileLostHistory& lost, std::function<void(bool answered)> done);
 
 class FileProblemCard : public DialogCard {
     Q_OBJECT

@@ -314,6 +314,8 @@ TEST_F(IntegrityCheckTest, AnEmptiedOrOlderFileIsNotOpenedNorWrittenUntilAnswere
             }
         }
         const QByteArray before = fileBytes();
+        // Nor does the preparation that runs before the opening on the window's start.
+        prepareShopFile(dbPath(), [](PrepareStep) {});
         try {
             openService();
             FAIL() << "opened as if nothing happened";

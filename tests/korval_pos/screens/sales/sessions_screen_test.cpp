@@ -87,21 +87,12 @@ TEST_F(SessionsScreenTest, TypingThatSettlesStartsOneLoadAndClearingLoadsAtOnce)
     ASSERT_EQ(screen->total(), 2);
 
     const quint64 before = screen->loadsStarted();
-    QElapsedTimer typing;
-    typing.start();
-    qint64 longestGap = 0;
+    // Each key is handled (the loop runs between them) and none starts a load.
     for (const char* key : {"A", "m", "a"}) {
-        QElapsedTimer gap;
-        gap.start();
         QTest::keyClicks(screen->search()->input(), QString::fromLatin1(key));
-        QTest::qWait(150);
-        longestGap = std::max(longestGap, gap.elapsed());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->loadsStarted(), before);  // still settling
     }
-    // Typing that pauses longer than the settling time is a second search, rightly: a
-    // machine that stalled that long has not typed what this test means.
-    if (longestGap >= SessionsScreen::kSearchSettleMs) GTEST_SKIP() << "the machine stalled " << longestGap << " ms between keys";
-    ASSERT_LT(typing.elapsed(), 3 * SessionsScreen::kSearchSettleMs);
-    EXPECT_EQ(screen->loadsStarted(), before);  // still settling
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->loadsStarted() > before && !screen->isLoading(); }, 3000));
     QTest::qWait(SessionsScreen::kSearchSettleMs + 100);
     EXPECT_EQ(screen->loadsStarted(), before + 1);

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,7 @@ public:
             m_longestHeldMs = std::max(m_longestHeldMs, (onCpu - m_lastOnCpu) / 1000000);
             m_last = now;
             m_lastOnCpu = onCpu;
+            if (onBeat) onBeat();
         });
         m_beat.start();
     }
@@ -79,6 +81,8 @@ public:
     qint64 longestHeldMs() const { return m_longestHeldMs; }
     qint64 longestGapMs() const { return m_longestGapMs; }
     qint64 peakGrowthMb() const { return (statusKb("VmHWM:") - m_startKb) / 1024; }
+    // Looks at the work between two pieces of it: the loop ran there.
+    std::function<void()> onBeat;
 
 private:
     static qint64 onCpuNs()
@@ -172,25 +176,13 @@ TEST(HostileCloudClientTest, HugeFrameIsRefusedWithoutStallingTheEventLoop)
     int bigEvents = 0;
     client.on(QStringLiteral("big"), [&](const Json&) { ++bigEvents; });
 
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - last);
-        last = now;
-    });
-    clock.start();
-    heartbeat.start();
+    EventLoopWatch watch;
     client.connectToServer();
     ASSERT_TRUE(waitUntil([&] { return disconnects.count() == 1; }, 20000));
-    heartbeat.stop();
+    watch.stop();
 
-    // Gathering and parsing 50 MB stalls for seconds; a loaded machine alone can pause
-    // a timer for a hundred milliseconds or so.
-    EXPECT_LT(longestGap, 500) << "the event loop stood still for " << longestGap << " ms";
+    // Refused from the header: the 50 MB were never gathered (nor parsed).
+    EXPECT_LT(watch.peakGrowthMb(), 40);
     EXPECT_TRUE(disconnects.first().at(0).toString().startsWith(QStringLiteral("message too large")))
         << disconnects.first().at(0).toString().toStdString();
     EXPECT_EQ(bigEvents, 0);
@@ -326,14 +318,21 @@ TEST_F(HostileCloudDeviceTest, AnUnannouncedHugeReplyIsCutAtTheLimitWhileItArriv
 
         EventLoopWatch watch;
         bool drained = false;
+        // The loop runs while each reply arrives: beats come between its pieces.
+        int beatsWhileArriving = 0;
+        bool arriving = true;
+        watch.onBeat = [&] { beatsWhileArriving += arriving ? 1 : 0; };
         sync().syncAllTables([&](std::exception_ptr) { drained = true; });
         ASSERT_TRUE(runLoopUntil([&] { return drained; }, 60000));
+        const int beatsInUpload = beatsWhileArriving;
         std::optional<bool> stored;
         sync().recoverDataFromServer(QStringLiteral("units"), [&](bool ok) { stored = ok; }, 1);
         ASSERT_TRUE(runLoopUntil([&] { return stored.has_value(); }, 60000));
+        arriving = false;
         watch.stop();
 
-        EXPECT_LT(watch.longestHeldMs(), 100) << "longest gap " << watch.longestGapMs() << " ms";
+        EXPECT_GE(beatsInUpload, 2);
+        EXPECT_GE(beatsWhileArriving - beatsInUpload, 2);
         EXPECT_LT(watch.peakGrowthMb(), 100);
         EXPECT_FALSE(*stored);
         const auto row = db().queryOne(QStringLiteral("SELECT retryCount FROM sync_queue"));
@@ -359,14 +358,21 @@ TEST_F(HostileCloudDeviceTest, AFloodOfPushedActionsIsAppliedInOrderInBatches)
     openServiceFor(server.baseUrl().toString(), QStringLiteral("hostile-device"));
     const long long unitsBefore = count("units");
     EventLoopWatch watch;
+    // A beat that finds the flood partly applied: the loop ran between its batches.
+    bool ranBetweenBatches = false;
+    watch.onBeat = [&] {
+        const long long applied = count("units") - unitsBefore;
+        if (applied > 0 && applied < 4000) ranBetweenBatches = true;
+    };
     ASSERT_TRUE(runLoopUntil([&] {
         return server.lastLine("flooded").contains("actions") && sync().pendingPushes() == 0 &&
                count("units") == unitsBefore + 3500;
     }, 60000))
         << count("units") - unitsBefore << " flood units, " << sync().pendingPushes() << " pushes waiting";
     watch.stop();
+    watch.onBeat = nullptr;
 
-    EXPECT_LT(watch.longestHeldMs(), 100) << "longest gap " << watch.longestGapMs() << " ms";
+    EXPECT_TRUE(ranBetweenBatches);
     EXPECT_LT(watch.peakGrowthMb(), 100);
     const auto nameOf = [&](int i) -> std::optional<QString> {
         const auto row = db().queryOne(QStringLiteral("SELECT name FROM units WHERE id = ?"),

@@ -164,11 +164,22 @@ TEST_F(ItemSearchDialogTest, OnlyTheTextTypedLastIsAnswered)
     // Questions held until the test answers them, as a lookup served elsewhere answers late.
     std::vector<std::function<void()>> held;
     QStringList asked;
+    int arrived = 0;  // answers of the real search, read off the UI thread, come later
     CatalogueSearch real = shop();
     CatalogueSearch late = real;
     late.search = [&](const QString& text, CatalogueSearch::Answer answer) {
         asked << text;
-        held.push_back([real, text, answer] { real.search(text, answer); });
+        held.push_back([&arrived, real, text, answer] {
+            real.search(text, [&arrived, answer](std::optional<std::vector<Item>> items) {
+                answer(std::move(items));
+                ++arrived;
+            });
+        });
+    };
+    const auto release = [&](std::size_t i) {
+        const int before = arrived;
+        held[i]();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived > before; }, 10000));
     };
     SearchItemDialog* dialog = open(late);
 
@@ -176,7 +187,7 @@ TEST_F(ItemSearchDialogTest, OnlyTheTextTypedLastIsAnswered)
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 1000));
     EXPECT_TRUE(dialog->isLoading());
     QTest::keyClicks(dialog->searchField(), QStringLiteral("x"));  // typed on while "coffee" is asked
-    held[0]();
+    release(0);
     EXPECT_TRUE(dialog->cards().empty());
 
     dialog->searchField()->selectAll();
@@ -186,10 +197,10 @@ TEST_F(ItemSearchDialogTest, OnlyTheTextTypedLastIsAnswered)
     // Enter asks again at once; the earlier question of the same text no longer counts.
     QTest::keyClick(dialog->searchField(), Qt::Key_Return);
     ASSERT_EQ(asked.size(), 3);
-    held[2]();
+    release(2);
     EXPECT_EQ(names(dialog->shownItems()), QStringList{"Brown Bread"});
     EXPECT_FALSE(dialog->isLoading());
-    held[1]();
+    release(1);
     EXPECT_EQ(names(dialog->shownItems()), QStringList{"Brown Bread"});
 
     // An answer arriving after the dialog closed is dropped with it.
@@ -200,7 +211,7 @@ TEST_F(ItemSearchDialogTest, OnlyTheTextTypedLastIsAnswered)
     ASSERT_TRUE(answered);
     EXPECT_FALSE(answer.has_value());
     QTest::qWait(50);  // the dialog is gone
-    held[3]();
+    release(3);
 }
 
 TEST_F(ItemSearchDialogTest, AFailedSearchShowsItsFixedTextAndLogsTheDetail)

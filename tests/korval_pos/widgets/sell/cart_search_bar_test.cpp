@@ -38,6 +38,12 @@ protected:
         QTest::keyClicks(bar->field(), typed);
         QTest::keyClick(bar->field(), Qt::Key_Return);
     }
+    // The same, then waits for the answer (a text is read off the UI thread).
+    void enterAndWait(const QString& typed)
+    {
+        enter(typed);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->searching() == 0; }, 10000));
+    }
 
     std::unique_ptr<QWidget> host;
     CartSearchBar* bar = nullptr;
@@ -66,7 +72,7 @@ TEST_F(CartSearchBarTest, EnterFindsOneItemByBarcodeFirstThenByText)
     for (const Case& c : cases) {
         SCOPED_TRACE(ss(c.typed));
         chosen.clear();
-        enter(c.typed);
+        enterAndWait(c.typed);
         ASSERT_EQ(chosen.size(), 1u);
         EXPECT_EQ(chosen[0].nameEn, c.nameEn);
         EXPECT_EQ(int(chosen[0].units.size()), c.units);
@@ -75,7 +81,7 @@ TEST_F(CartSearchBarTest, EnterFindsOneItemByBarcodeFirstThenByText)
     }
     // Part of a barcode finds nothing: a code is matched whole, then names only.
     chosen.clear();
-    enter(QStringLiteral("555"));
+    enterAndWait(QStringLiteral("555"));
     EXPECT_TRUE(chosen.empty());
     bar->field()->clear();
     for (int limit : counting.limits) EXPECT_EQ(limit, 1);
@@ -97,7 +103,7 @@ TEST_F(CartSearchBarTest, NothingFoundBlanksAndLabelsAreHandledWithoutAnItem)
     bar->field()->clear();
 
     // Nothing found: the message, the text selected so the next scan replaces it.
-    enter(QStringLiteral("nothing"));
+    enterAndWait(QStringLiteral("nothing"));
     EXPECT_TRUE(chosen.empty());
     const auto messages = host->findChildren<FloatingMessage*>();
     ASSERT_FALSE(messages.isEmpty());
@@ -105,7 +111,7 @@ TEST_F(CartSearchBarTest, NothingFoundBlanksAndLabelsAreHandledWithoutAnItem)
     EXPECT_EQ(bar->field()->selectedText(), QStringLiteral("nothing"));
     // Part of a barcode finds nothing: a code is matched whole, then names only.
     bar->field()->clear();
-    enter(QStringLiteral("700"));
+    enterAndWait(QStringLiteral("700"));
     EXPECT_TRUE(chosen.empty());
     bar->field()->clear();
     enter(QStringLiteral("7001"));

@@ -5,12 +5,14 @@
 #include "sell_search_shop.h"
 
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/widgets/checkout/item_search_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/sell/product_search_bar.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +54,33 @@ protected:
     std::vector<Item> chosen;
     QStringList labels;
 };
+
+// The shop's own text searches (the bars' lookup, the item dialog's search) read off the
+// UI thread: the call returns before the answer, which comes on the UI thread with what
+// the store holds.
+TEST_F(ProductSearchBarTest, TheShopsTextSearchesAnswerLaterOnTheUiThread)
+{
+    addItem(QStringLiteral("كولا زيرو"), QStringLiteral("Cola zero"), *categories[0].id,
+            {{QStringLiteral("علبة"), QStringLiteral("9071"), 1, 3}});
+    std::optional<QStringList> looked, searched;
+    bool onUiThread = true;
+    const auto namesOf = [&](const std::vector<Item>& items) {
+        onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
+        QStringList names;
+        for (const Item& i : items) names << i.nameEn.value_or(QString());
+        return names;
+    };
+    shopLookup().byText(QStringLiteral("cola"), 20, [&](std::vector<Item> items) { looked = namesOf(items); });
+    CatalogueSearch::goods(*service().itemHelper).search(QStringLiteral("cola"), [&](std::optional<std::vector<Item>> items) {
+        searched = namesOf(items.value_or(std::vector<Item>{}));
+    });
+    EXPECT_FALSE(looked);
+    EXPECT_FALSE(searched);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked && searched; }, 10000));
+    EXPECT_TRUE(onUiThread);
+    EXPECT_EQ(*looked, QStringList{QStringLiteral("Cola zero")});
+    EXPECT_EQ(*searched, QStringList{QStringLiteral("Cola zero")});
+}
 
 TEST_F(ProductSearchBarTest, OneLookupPerBurstAtMostTwentySuggestionsAndAPickByKeysOrMouse)
 {

@@ -108,10 +108,13 @@ ItemLookup CountingLookup::wrap(const ItemLookup& real)
                 real.bySerial(code, std::move(answer));
             },
         .byText =
+            // Counted once answered: the shop's text lookup answers later, off the UI thread.
             [this, real](const QString& text, int limit, ItemLookup::Listed answer) {
-                ++byText;
                 limits.push_back(limit);
-                real.byText(text, limit, std::move(answer));
+                real.byText(text, limit, [this, answer](std::vector<Item> items) {
+                    answer(std::move(items));
+                    ++byText;
+                });
             },
         .byCategory =
             [this, real](const QString& id, int limit, ItemLookup::Listed answer) {
@@ -128,17 +131,32 @@ ItemLookup HeldLookup::wrap(const ItemLookup& real)
         .bySerial =
             [this, real](const QString& code, ItemLookup::Found answer) {
                 asked << QStringLiteral("code:") + code;
-                pending.push_back([real, code, answer] { real.bySerial(code, answer); });
+                pending.push_back([this, real, code, answer] {
+                    real.bySerial(code, [this, answer](std::optional<Item> item) {
+                        answer(std::move(item));
+                        ++arrived;
+                    });
+                });
             },
         .byText =
             [this, real](const QString& text, int limit, ItemLookup::Listed answer) {
                 asked << QStringLiteral("text:") + text;
-                pending.push_back([real, text, limit, answer] { real.byText(text, limit, answer); });
+                pending.push_back([this, real, text, limit, answer] {
+                    real.byText(text, limit, [this, answer](std::vector<Item> items) {
+                        answer(std::move(items));
+                        ++arrived;
+                    });
+                });
             },
         .byCategory =
             [this, real](const QString& id, int limit, ItemLookup::Listed answer) {
                 asked << QStringLiteral("category:") + id;
-                pending.push_back([real, id, limit, answer] { real.byCategory(id, limit, answer); });
+                pending.push_back([this, real, id, limit, answer] {
+                    real.byCategory(id, limit, [this, answer](std::vector<Item> items) {
+                        answer(std::move(items));
+                        ++arrived;
+                    });
+                });
             },
     };
 }
@@ -148,7 +166,10 @@ void HeldLookup::answer(std::size_t i)
     ASSERT_LT(i, pending.size());
     auto run = std::move(pending[i]);
     pending[i] = [] {};
+    const int before = arrived;
     run();
+    // The shop's text lookup answers later, on the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrived > before; }, 10000));
 }
 
 }  // namespace korval::test

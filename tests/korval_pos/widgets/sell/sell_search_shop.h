@@ -45,7 +45,7 @@ protected:
 // The shop's lookup with a count of the questions asked, and the limits asked for.
 struct CountingLookup {
     int bySerial = 0;
-    int byText = 0;
+    int byText = 0;  // answered
     int byCategory = 0;
     std::vector<int> limits;
     ItemLookup wrap(const ItemLookup& real);
@@ -56,8 +56,9 @@ struct CountingLookup {
 struct HeldLookup {
     std::vector<std::function<void()>> pending;
     QStringList asked;
+    int arrived = 0;  // real answers given back
     ItemLookup wrap(const ItemLookup& real);
-    // Releases the answer of question i (in the order asked).
+    // Releases the answer of question i (in the order asked) and waits for it.
     void answer(std::size_t i);
 };
 

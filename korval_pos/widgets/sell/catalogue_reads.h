@@ -1,0 +1,37 @@
+#pragma once
+// The item searches the screens ask for as the cashier types, read off the UI thread: a
+// broad first letter over a large catalogue reads longer than a frame. The reads run one
+// at a time on a read-only connection of their own to the shop's file (they see what
+// was committed) and answer on the UI thread, in the order asked; a screen drops the
+// answers to questions it no longer asks. A database without a file (in memory) is read
+// on the UI thread at once.
+#include "korval_shared/models/item.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class ItemHelper;
+class LanReader;
+
+class CatalogueReads {
+public:
+    using Read = std::function<std::vector<Item>(const ItemHelper&)>;
+    // The items, or none with the failure's text.
+    using Done = std::function<void(std::optional<std::vector<Item>> items, const QString& failure)>;
+
+    static std::shared_ptr<CatalogueReads> of(const ItemHelper& items);
+    void run(Read read, Done done) const;
+
+private:
+    explicit CatalogueReads(const ItemHelper& items);
+    const ItemHelper* m_items;
+    std::shared_ptr<LanReader> m_reader;  // none: read on the caller's thread
+};
+
+}  // namespace korval
