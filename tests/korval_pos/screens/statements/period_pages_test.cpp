@@ -539,7 +539,9 @@ TEST_F(PeriodPagesTest, EarlierPeriodCardsReadWholeAndArabicRangesStartAtTheRigh
         const QString id = addPeriod(first, last);
         entry("12101", "421", 1250.5 * back, midnight(first.addDays(2)));
         entry("541", "12101", 480.25 * back + 2000 * (back % 2), midnight(first.addDays(9)));
-        if (back > 2) ASSERT_TRUE(periods().closeFinancialPeriod(bookkeeper, id, {.createNext = false}));
+        if (back > 2) {
+            ASSERT_TRUE(periods().closeFinancialPeriod(bookkeeper, id, {.createNext = false}));
+        }
     }
     window().resize(kScreen);
     window().show();
