@@ -5,6 +5,7 @@
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/accounts/account_form.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/currency_text.h"

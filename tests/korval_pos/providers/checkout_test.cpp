@@ -10,6 +10,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/providers/checkout.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
