@@ -18,6 +18,7 @@
 #include "korval_shared/utils/local_shared.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QMessageBox>
@@ -26,6 +27,37 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace {
+
+// A shop file that lost what it held since it was last closed is asked about first, in
+// a window of its own on the main loop, before anything is written to it; `done` hears
+// whether it was answered (open it then) or the window was closed unanswered.
+std::unique_ptr<QWidget> askAboutLostFile(const korval::ShopFileLostHistory& lost, std::function<void(bool answered)> done)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Korval Vendra"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* card = new korval::FileProblemCard(
+        lost.problem(), lost.detail(),
+        [path = lost.path()](korval::FileHealth::Choice choice) { return korval::DatabaseService::answerBeforeOpening(path, choice); },
+        true, window.get());
+    layout->addWidget(card);
+    // Called once: an answer, or the card (or its window) closed without one.
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [told, done](bool answered) {
+        if (std::exchange(*told, true)) return;
+        done(answered);
+    };
+    QObject::connect(card, &korval::DialogCard::finished, window.get(),
+                     [tell](const QVariant& result) { tell(result.isValid()); });
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, window.get(), [tell] { tell(false); });
+    window->show();
+    return window;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -68,7 +100,7 @@ int main(int argc, char* argv[])
             services.printing->systemPrinters().setReader(korval::readSystemPrintQueues);
         } catch (const korval::ShopFileLostHistory& lost) {
             // Asked before anything is written to the file; opened once answered.
-            question = korval::askAboutLostFile(lost, [&](bool answered) {
+            question = askAboutLostFile(lost, [&](bool answered) {
                 if (answered) {
                     QMetaObject::invokeMethod(&app, [&] { start(); }, Qt::QueuedConnection);
                 } else {

@@ -6,7 +6,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/checkout/checkout_card_parts.h"
-#include "korval_pos/widgets/sell/catalogue_reads.h"
+#include "korval_pos/services/helpers/catalogue/catalogue_reads.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/progress_ring.h"

@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/sell/item_lookup.h"
 
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/widgets/sell/catalogue_reads.h"
+#include "korval_pos/services/helpers/catalogue/catalogue_reads.h"
 #include "korval_shared/utils/log.h"
 
 #include <exception>

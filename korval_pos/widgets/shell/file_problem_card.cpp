@@ -6,8 +6,6 @@
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/l10n/bidi_isolate.h"
 
-#include "korval_pos/services/database_service.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,30 +24,6 @@ QString fileProblemText(bool both, const std::function<QString(const ShellTexts&
 }
 
 }  // namespace
-
-std::unique_ptr<QWidget> askAboutLostFile(const ShopFileLostHistory& lost, std::function<void(bool answered)> done)
-{
-    auto window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("Korval Vendra"));
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(window.get());
-    auto* card = new FileProblemCard(
-        lost.problem(), lost.detail(),
-        [path = lost.path()](FileHealth::Choice choice) { return DatabaseService::answerBeforeOpening(path, choice); },
-        true, window.get());
-    layout->addWidget(card);
-    // Called once: an answer, or the card (or its window) closed without one.
-    auto told = std::make_shared<bool>(false);
-    const auto tell = [told, done](bool answered) {
-        if (std::exchange(*told, true)) return;
-        done(answered);
-    };
-    QObject::connect(card, &DialogCard::finished, window.get(),
-                     [tell](const QVariant& result) { tell(result.isValid()); });
-    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, window.get(), [tell] { tell(false); });
-    window->show();
-    return window;
-}
 
 FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages,
                                  QWidget* parent)

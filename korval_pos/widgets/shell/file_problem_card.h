@@ -9,22 +9,11 @@
 #include "korval_shared/utils/outcome.h"
 
 #include <functional>
-#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace korval {
-
-class DatabaseService;
-class LocalShared;
-
-class ShopFileLostHistory;
-
-// A shop file that lost what it held since it was last closed is asked about first, in
-// a window of its own on the main loop, before anything is written to it; `done` hears
-// whether it was answered (open it then) or the window was closed unanswered.
-std::unique_ptr<QWidget> askAboutLostFile(const ShopFileLostHistory& lost, std::function<void(bool answered)> done);
 
 class FileProblemCard : public DialogCard {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "korval_pos/widgets/sell/catalogue_reads.h"
+#include "korval_pos/services/helpers/catalogue/catalogue_reads.h"
 
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/lan/lan_reader.h"
