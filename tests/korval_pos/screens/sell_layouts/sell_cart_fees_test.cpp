@@ -8,6 +8,7 @@
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/sell/cart_summary.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -103,9 +104,10 @@ TEST_F(SellCartFeesTest, AnEveryInvoiceFeeMadeMeanwhileReachesTheOpenTab)
     scan(QStringLiteral("1001"));
     ASSERT_EQ(lines().size(), 1u);
     ASSERT_TRUE(tabs().activeTab()->appliedFees().empty());
-    ASSERT_TRUE(service().feeDefinitionHelper->createFee(
-        FeeDefinition{.id = QStringLiteral("fee-packing"), .name = QStringLiteral("تغليف"), .nameEn = QStringLiteral("Packing"),
-                      .fixedAmount = 2, .autoApply = true}));
+    const Outcome<FeeDefinition> packing = service().feeDefinitionHelper->saveFee(
+        shopOwner(), FeeDefinition{.name = QStringLiteral("تغليف"), .nameEn = QStringLiteral("Packing"), .fixedAmount = 2,
+                                   .autoApply = true});
+    ASSERT_TRUE(packing);
     const auto awayAndBack = [this] {
         screen().hide();
         screen().show();
@@ -114,7 +116,7 @@ TEST_F(SellCartFeesTest, AnEveryInvoiceFeeMadeMeanwhileReachesTheOpenTab)
     awayAndBack();
     auto fees = tabs().activeTab()->appliedFees();
     ASSERT_EQ(fees.size(), 1u);
-    EXPECT_EQ(fees.front()->feeDefinitionId, QStringLiteral("fee-packing"));
+    EXPECT_EQ(fees.front()->feeDefinitionId, *packing->id);
     auto* summary = screen().cartSummarySlot()->findChild<CartSummary*>();
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->feeAmounts(), QStringList{QStringLiteral("2.00")});
