@@ -209,7 +209,7 @@ TEST_F(SaleReturnDialogTest, AfterADebitNoteOnlyWhatWasPaidInCashIsSaidToBePaidO
     raise.id.reset();
     raise.sourceLineId = sale.items[0].id;
     raise.price = 0.10;
-    ASSERT_TRUE(sales().createDebitNote(*app().user(), *sale.id, {raise}, QString()));
+    ASSERT_TRUE(sales().createDebitNote(*app().user(), *sale.id, {raise}, QString(), customerHuda.id));
 
     SaleReturnDialog* dialog = open(sale);
     QTest::keyClicks(dialog->quantityField(0), QStringLiteral("1"));
@@ -336,7 +336,9 @@ TEST_F(SaleReturnDialogTest, TheMessageSaysWhatTheTillPaidOutAndWhatCameOffTheAc
         QTest::keyClicks(dialog->quantityField(0), QStringLiteral("1"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         ASSERT_EQ(m_changed, std::optional<bool>(true));
-        EXPECT_EQ(floating(FloatingMessage::Kind::Success).last(), QString::fromUtf8(c.message));
+        // The floating message puts its success mark before the text.
+        const QString shown = floating(FloatingMessage::Kind::Success).last();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("  ") + QString::fromUtf8(c.message))) << shown.toStdString();
     }
     ActiveLanguage::set(UiLanguage::English);
     // The return of the sale on account stored no till cash.

@@ -382,6 +382,8 @@ TEST_F(CartSummaryTest, TheCrossOfAFeeOnEveryInvoiceIsTheSaleEditorsAlone)
         tabs().createTab();
         tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 1)});
         summary().refresh();
+        // A chip laid out anew is shown once the event loop runs, as on the till.
+        QApplication::processEvents();
         return summary().removeFeeButton(0)->isVisibleTo(&summary());
     };
     EXPECT_FALSE(crossShown({QStringLiteral("sell")}));
@@ -390,6 +392,7 @@ TEST_F(CartSummaryTest, TheCrossOfAFeeOnEveryInvoiceIsTheSaleEditorsAlone)
     app().setUser(User{.id = QStringLiteral("u-cash"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}});
     pickFee(0);
     summary().refresh();
+    QApplication::processEvents();
     EXPECT_TRUE(summary().removeFeeButton(1)->isVisibleTo(&summary()));
     EXPECT_FALSE(summary().removeFeeButton(0)->isVisibleTo(&summary()));
 }
