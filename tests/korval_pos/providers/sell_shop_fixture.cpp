@@ -104,7 +104,8 @@ SellItem SellShopFixture::line(const QString& unitId, double qty, double ownDisc
 
 FeeDefinition SellShopFixture::addFee(FeeDefinition fee)
 {
-    if (!fee.id) fee.id = QStringLiteral("fee-") + QString::number(qHash(fee.name));
+    // Made as the settings make one: the store gives it its id.
+    fee.id.reset();
     return *service().feeDefinitionHelper->saveFee(shopOwner(), fee);
 }
 
