@@ -53,7 +53,10 @@ QString periodDay(const DateTime& t) { return t.toLocal().date().toString(QStrin
 // starts at its right with the first day.
 QString periodDates(const FinancialPeriod& p)
 {
-    return isolated(periodDay(p.startDate)) + QStringLiteral(" - ") + isolated(periodDay(p.endDate));
+    // The line of isolated days holds no letter to take its direction from: a right-to-left
+    // mark makes an Arabic line run from the right.
+    const QString lead = QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u200F") : QString();
+    return lead + isolated(periodDay(p.startDate)) + QStringLiteral(" - ") + isolated(periodDay(p.endDate));
 }
 // A negative amount keeps its sign before its digits in Arabic lines too.
 QString periodAmount(double v) { return signedNumbersIsolated(DoubleActions::formatCurrency(v), QGuiApplication::layoutDirection()); }
@@ -407,6 +410,9 @@ void PreviousFinancialPeriodsPage::rebuildCards()
     for (const FinancialPeriod& p : filteredPeriods()) {
         auto* card = new PeriodCardButton(kPeriodsBlue, m_list);
         auto* column = new QVBoxLayout(card);
+        // A button keeps the small least size of its own look; the card's least size is
+        // what its layout holds, or a long list squeezes every card to a sliver.
+        column->setSizeConstraint(QLayout::SetMinimumSize);
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(10);
         auto* top = new QHBoxLayout();

@@ -4,6 +4,7 @@
 // filters, figures, details and the way on to closing an open one.
 #include "period_shop.h"
 
+#include "../painted_text.h"
 #include "../screen_pixels.h"
 #include "../../widgets/checkout/typed_text.h"
 #include "../screenshot_support.h"
@@ -575,11 +576,12 @@ TEST_F(PeriodPagesTest, EarlierPeriodCardsReadWholeAndArabicRangesStartAtTheRigh
         ASSERT_NE(dates, nullptr);
         const QString start = p.startDate.toLocal().date().toString(QStringLiteral("d/M/yyyy"));
         const QString end = p.endDate.toLocal().date().toString(QStringLiteral("d/M/yyyy"));
-        const RunOnScreen first = findRunOnScreen(dates, start, dates->font());
-        const RunOnScreen second = findRunOnScreen(dates, end, dates->font());
-        EXPECT_LT(first.mismatch, 0.2);
-        EXPECT_LT(second.mismatch, 0.2);
-        EXPECT_GT(first.runLeft, second.runRight) << plain(dates->text()).toStdString();
+        // The painted runs come left to right: the first day stands last, at the right.
+        QString line = paintedLines(dates).join(QString());
+        line.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        line = line.trimmed();
+        EXPECT_TRUE(line.startsWith(end)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(start)) << line.toStdString();
     }
     app().setLocale(QStringLiteral("en"));
 }

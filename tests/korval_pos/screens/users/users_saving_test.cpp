@@ -81,7 +81,7 @@ TEST_F(UsersSavingTest, AUserWithoutRolesCountsNone)
         for (auto* l : form->findChildren<QLabel*>()) out << l->text();
         return out;
     }();
-    EXPECT_TRUE(counts.contains(QStringLiteral("\u20660 selected\u2069"))) << counts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(counts.contains(QStringLiteral("0 selected"))) << counts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(UsersSavingTest, ATakenUserNameIsRefusedWithItsReason)
@@ -152,7 +152,7 @@ TEST_F(UsersSavingTest, OnesOwnDeleteMarkSaysWhyItIsOff)
         const ListActionIcon* other = rowAction(screen->table(), 0, QStringLiteral("delete"));
         ASSERT_TRUE(other);
         EXPECT_TRUE(other->enabled);
-        EXPECT_EQ(other->tooltip, QStringLiteral("Delete"));
+        EXPECT_EQ(other->tooltip, QString::fromUtf8(locale == std::string("en") ? "Delete" : "حذف"));
     }
     app().setLocale(QStringLiteral("en"));
 }

@@ -16,6 +16,7 @@
 #include "korval_pos/widgets/users/user_roles.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -196,9 +197,18 @@ TEST_F(UsersScreenTest, ArabicListAndFormHoldNoEnglishWords)
     screen->loadData();
     ASSERT_EQ(screen->rows().size(), 1u);
     QTest::qWait(100);
-    const QString list = paintedLines(screen).join(QLatin1Char('\n'));
+    // Painted runs come in screen order: an Arabic phrase split into runs reads word by
+    // word from the right, so either order of its words is the phrase.
+    const auto times = [](const QString& text, const char* phrase) {
+        const QString forward = QString::fromUtf8(phrase);
+        QStringList words = forward.split(QLatin1Char(' '));
+        std::reverse(words.begin(), words.end());
+        const QString backward = words.join(QLatin1Char(' '));
+        return text.count(forward) + (backward == forward ? 0 : text.count(backward));
+    };
+    const QString list = paintedLines(screen->table()).join(QLatin1Char('\n'));
     for (const char* word : {"اسم المستخدم", "الحالة", "مستخدم"})
-        EXPECT_TRUE(list.contains(QString::fromUtf8(word))) << word << "\n" << list.toStdString();
+        EXPECT_GE(times(list, word), 1) << word << "\n" << list.toStdString();
     for (const char* word : {"Username", "Status", "USER", "ADMIN"})
         EXPECT_FALSE(list.contains(QLatin1String(word))) << word << "\n" << list.toStdString();
     EXPECT_EQ(cellText(screen->table(), 0, UsersScreen::StatusColumn), QStringLiteral("مستخدم"));
@@ -209,9 +219,9 @@ TEST_F(UsersScreenTest, ArabicListAndFormHoldNoEnglishWords)
     QTest::qWait(UserForm::kFadeMs + 100);
     const QString shown = paintedLines(form).join(QLatin1Char('\n'));
     // The count of all ticked roles and, on the open block, "1 of 4".
-    EXPECT_GE(shown.count(QStringLiteral("تم اختياره")), 2) << shown.toStdString();
+    EXPECT_GE(times(shown, "تم اختياره"), 2) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral(" من "))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("اسم المستخدم"))) << shown.toStdString();
+    EXPECT_GE(times(shown, "اسم المستخدم"), 1) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QLatin1String("selected"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QLatin1String("Username"))) << shown.toStdString();
     form->done();

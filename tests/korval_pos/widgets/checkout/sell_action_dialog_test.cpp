@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace korval::test {
 namespace {
@@ -267,15 +268,22 @@ TEST_F(SellActionDialogTest, ACashPaymentIsNotHeadedDeposit)
     for (const QString& code : {QStringLiteral("en"), QStringLiteral("ar")}) {
         SCOPED_TRACE(code.toStdString());
         openShop(code);
-        const QString deposit = code == QLatin1String("en") ? QStringLiteral("Deposit") : QStringLiteral("دفع إلكتروني");
+        // Painted runs come in screen order, so the Arabic words may read from the right.
+        const QStringList deposit = code == QLatin1String("en")
+                                        ? QStringList{QStringLiteral("Deposit")}
+                                        : QStringList{QStringLiteral("دفع إلكتروني"), QStringLiteral("إلكتروني دفع")};
+        const auto headedDeposit = [&deposit](const QString& text) {
+            return std::any_of(deposit.begin(), deposit.end(), [&text](const QString& d) { return text.contains(d); });
+        };
         SellActionDialog* dialog = open(QStringLiteral("Cash"), 80);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
         const QString cash = paintedLines(dialog).join(u'\n');
-        EXPECT_FALSE(cash.contains(deposit)) << cash.toStdString();
+        EXPECT_FALSE(headedDeposit(cash)) << cash.toStdString();
         QTest::keyClick(dialog, Qt::Key_Escape);
         dialog = open(QStringLiteral("Dual"), 80);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
-        EXPECT_TRUE(paintedLines(dialog).join(u'\n').contains(deposit));
+        const QString dual = paintedLines(dialog).join(u'\n');
+        EXPECT_TRUE(headedDeposit(dual)) << dual.toStdString();
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
 }

@@ -252,7 +252,8 @@ TEST_F(ShellTest, TheArabicLoginAsksForHelpWithOneQuestionMark)
     QTest::qWait(LoginScreen::kIntroMs + 150);
     QString help;
     for (const QString& line : paintedLines(login))
-        if (line.contains(QStringLiteral("تحتاج مساعدة"))) help = line;
+        // Painted runs come in screen order, so the words of an Arabic line read reversed.
+        if (line.contains(QStringLiteral("تحتاج")) && line.contains(QStringLiteral("مساعدة"))) help = line;
     ASSERT_FALSE(help.isEmpty());
     EXPECT_EQ(help.count(QLatin1Char('?')) + help.count(QChar(0x061F)), 1) << help.toStdString();
 }
