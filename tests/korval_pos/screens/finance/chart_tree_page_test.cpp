@@ -377,7 +377,15 @@ TEST_F(ChartTreePageTest, WithoutBondsTheButtonsDoNothingAndAWriteIsRefused)
 TEST_F(ChartTreePageTest, AnEditKeepsNumberBalanceAndAParentTheCacheLacks)
 {
     addAccount("12109", "Branch till", "debtor", "121");
-    addAccount("77001", "Orphan", "debtor", "770");  // its parent was never stored
+    {
+        // Its parent was never stored: only the cloud's door (or an older file) leaves
+        // such an account, the forms refuse one.
+        Account orphan = sampleAccount(standardAccountId(QStringLiteral("77001")), QStringLiteral("77001"),
+                                       QStringLiteral("debtor"), QStringLiteral("770"));
+        orphan.name = QStringLiteral("Orphan");
+        service().accountHelper->applyServerUpsert(orphan.toServerCreate());
+        ASSERT_TRUE(service().ledger().accountByNo(QStringLiteral("77001")).has_value());
+    }
     service().database().execute(
         QStringLiteral("UPDATE accounts SET isGeneral = 1 WHERE accountNo = '77001'"));  // shown as a root
     service().ledger().reloadAccounts();

@@ -112,11 +112,14 @@ void seedSellShop(DatabaseService& service)
                 QStringLiteral("add"), 2.0);
 
     FeeDefinition fee;
-    fee.id = QStringLiteral("fee-service");
     fee.name = QStringLiteral("Service");
     fee.nameEn = QStringLiteral("Service");
     fee.fixedAmount = 5;
-    ASSERT_TRUE(service.feeDefinitionHelper->saveFee(shopOwner(), fee));
+    const Outcome<FeeDefinition> made = service.feeDefinitionHelper->saveFee(shopOwner(), fee);
+    ASSERT_TRUE(made);
+    // The screens' tests find it by a name of their own.
+    service.database().execute(QStringLiteral("UPDATE fee_definitions SET id = 'fee-service' WHERE id = ?"),
+                               {Json(made->id->toStdString())});
     for (const QString& name : {QStringLiteral("T1"), QStringLiteral("T2")}) {
         RestaurantTable table;
         table.id = QStringLiteral("table-") + name.mid(1);

@@ -53,6 +53,9 @@ protected:
         ShellFixture::SetUp();
         openServiceWithDevice();
         seedStandardChart(service());
+        // Salaries and petty expenses take postings, as in the shop's own chart.
+        db().execute(QStringLiteral("UPDATE accounts SET isPrimary = 0 WHERE accountNo IN ('511', '518')"));
+        service().ledger().reloadAccounts();
         m_shop.emplace(service());
         m_shop->addTea();
         openWindow(QStringLiteral("/device-mode"));
