@@ -650,12 +650,30 @@ TEST_F(PeriodPagesTest, AnArabicNetLossKeepsItsMinusBeforeItsDigitsAndIsRed)
             }
         return red;
     };
+    // The figure as the display shows it: on one of the label's lines, its minus drawn
+    // before its digits as in the figure drawn alone.
     const auto expectLoss = [&](QWidget* w, const QString& figure) {
         ASSERT_NE(w, nullptr) << figure.toStdString();
         const QString line = painted(w);
-        EXPECT_TRUE(line.contains(QLatin1Char('-') + figure)) << line.toStdString();
-        EXPECT_FALSE(line.contains(figure + QLatin1Char('-'))) << line.toStdString();
         EXPECT_GT(reddish(w), 20) << line.toStdString();
+        QLabel* label = qobject_cast<QLabel*>(w);
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text().contains(figure)) label = l;
+        ASSERT_NE(label, nullptr) << line.toStdString();
+        const QImage shown = shownOnScreen(label);
+        ASSERT_FALSE(shown.isNull());
+        const QRgb ground = shown.pixel(0, 0);
+        double best = 1;
+        for (int top = 0, y = 0; y <= shown.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; y < shown.height() && x < shown.width() && !ink; ++x) ink = shown.pixel(x, y) != ground;
+            if (ink) continue;
+            if (y - top > 4)
+                best = std::min(best, findRunOnScreen(label, QLatin1Char('-') + figure, label->font(),
+                                                      QRect(0, top, shown.width(), y - top)).mismatch);
+            top = y + 1;
+        }
+        EXPECT_LT(best, 0.2) << line.toStdString();
     };
 
     CloseFinancialPeriodPage* page = reviewOnlyOpenPeriod();
