@@ -255,8 +255,9 @@ void ProductionLineEditor::appendDraft(std::unique_ptr<Draft> draft)
     if (d.item && d.unit) {
         d.unitChip = new QPushButton(d.row);
         d.unitChip->setCursor(Qt::PointingHandCursor);
+        // A single unit cannot change: its chip is plain grey, its name still dark enough to read.
         d.unitChip->setStyleSheet(QStringLiteral("QPushButton { background: #E0F2F1; color: #00695C; border-radius: 10px;"
-                                                 " padding: 2px 10px; border: none; } QPushButton:disabled { color: #607D8B;"
+                                                 " padding: 2px 10px; border: none; } QPushButton:disabled { color: #37474F;"
                                                  " background: #ECEFF1; }"));
         d.unitChip->setEnabled(d.item->units.size() >= 2);
         line->addWidget(d.unitChip);

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/widgets/elided_label.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
@@ -104,7 +105,10 @@ FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, bool mayDiscount, QW
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
         auto* nameRow = new QHBoxLayout();
-        auto* name = new QLabel(d.name, tile);
+        nameRow->setSpacing(8);
+        // A name longer than the tile gives way with an ellipsis; the badge keeps its size
+        // beside it and never stands over its letters.
+        auto* name = new ElidedLabel(d.name, tile);
         name->setStyleSheet(QStringLiteral("font-weight: 600; color: #212121; background: transparent;"));
         nameRow->addWidget(name);
         if (d.isDiscount) {
@@ -112,7 +116,8 @@ FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, bool mayDiscount, QW
             badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 0 6px;"
                                                 " font-size: 11px;")
                                      .arg(theme::css(theme::kError)));
-            nameRow->addWidget(badge);
+            badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            nameRow->addWidget(badge, 0, Qt::AlignVCenter);
         }
         nameRow->addStretch(1);
         auto* detail = new QLabel(describe(d), tile);

@@ -4,6 +4,7 @@
 // stays as a red row until removed, and a failed read never leads to a save.
 #include "production_shop.h"
 #include "../screen_pixels.h"
+#include "../screenshot_support.h"
 
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/production/material_picker_dialog.h"
@@ -12,11 +13,40 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/extensions.h"
 
+#include <QHash>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace korval::test {
 namespace {
+
+// How far apart, as a contrast ratio (1 to 21), a widget's ground (its commonest colour on
+// the display) and its strongest ink stand.
+double unitInkContrast(QWidget* widget)
+{
+    const QImage shown = shownOnScreen(widget);
+    if (shown.isNull()) return 0;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) ++counts[shown.pixel(x, y) | 0xFF000000u];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground)) ground = it.key();
+    const auto luminance = [](QRgb c) {
+        const auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    const double back = luminance(ground);
+    double farthest = back;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (std::abs(luminance(it.key()) - back) > std::abs(farthest - back)) farthest = luminance(it.key());
+    return (std::max(back, farthest) + 0.05) / (std::min(back, farthest) + 0.05);
+}
 
 class ProductionLineEditorTest : public ProductionShop {
 protected:
@@ -255,5 +285,50 @@ TEST_F(ProductionLineEditorTest, AnEnglishEditorNamesMaterialsAndTheirUnitsInEng
     EXPECT_EQ(editor->rowView(0).unitChip->text(), QStringLiteral("Bag"));
 }
 
+
+// A material's units read clearly at 1366 × 768 in both languages: the unit chips on the
+// lines, the one that cannot change (one unit) as well as those that can (two and three
+// units), and every tile of the unit picker, with the pointer away and over it.
+TEST_F(ProductionLineEditorTest, UnitChipsAndUnitTilesReadClearlyInBothLanguages)
+{
+    stockItem("beans", "فول", "Beans", 20, {{"beans-pc", "حبة", 1, 0.5}, {"beans-bag", "كيس", 10, 4.0},
+                                           {"beans-sack", "شوال", 50, 18.0}});
+    window().resize(kScreen);
+    constexpr double kReadable = 4.5;
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        auto* editor = openEditor(bread);  // flour: one unit; sugar: two
+        pickMaterial(editor, QStringLiteral("فول"), 1);
+        ASSERT_EQ(editor->rowCount(), 3);
+        QTest::mouseMove(&window(), QPoint(2, 2));
+        QTest::qWait(300);
+        for (int row = 0; row < 3; ++row) {
+            QPushButton* chip = editor->rowView(row).unitChip;
+            ASSERT_NE(chip, nullptr);
+            EXPECT_EQ(chip->isEnabled(), row != 0);
+            EXPECT_GE(unitInkContrast(chip), kReadable) << chip->text().toStdString();
+        }
+        for (int row : {1, 2}) {
+            QTest::mouseClick(editor->rowView(row).unitChip, Qt::LeftButton);
+            auto* units = qobject_cast<MaterialUnitPickerDialog*>(window().context().modals.topCard());
+            ASSERT_TRUE(units);
+            EXPECT_EQ(units->tiles().size(), row == 1 ? 2u : 3u);
+            QTest::mouseMove(&window(), QPoint(2, 2));
+            QTest::qWait(300);
+            for (QPushButton* tile : units->tiles()) {
+                EXPECT_GE(unitInkContrast(tile), kReadable) << tile->text().toStdString();
+                QTest::mouseMove(tile);
+                QTest::qWait(150);
+                EXPECT_GE(unitInkContrast(tile), kReadable) << "under the pointer: " << tile->text().toStdString();
+            }
+            QTest::mouseClick(units->closeButton(), Qt::LeftButton);
+            QTest::qWait(200);
+        }
+        QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+        QTest::qWait(200);
+    }
+    app().setLocale(QStringLiteral("en"));
+}
 }  // namespace
 }  // namespace korval::test

@@ -616,5 +616,96 @@ TEST_F(PeriodPagesTest, TheQuestionBeforeClosingDrawsANetLossInRed)
     click(dialog->cancelButton());
 }
 
+// On Arabic pages a net loss reads as one figure with its minus before its digits
+// ("-1,234.50", never "1,234.50-"), in red: on the closing page's band, in the question
+// before closing and on an earlier period's card.
+TEST_F(PeriodPagesTest, AnArabicNetLossKeepsItsMinusBeforeItsDigitsAndIsRed)
+{
+    const auto [f2, l2] = month(2);
+    const QString earlier = addPeriod(f2, l2);
+    entry("12101", "421", 100, midnight(f2.addDays(2)));
+    entry("541", "12101", 350.75, midnight(f2.addDays(3)));
+    ASSERT_TRUE(periods().closeFinancialPeriod(bookkeeper, earlier, {.createNext = false}));
+    const auto [f1, l1] = month(1);
+    addPeriod(f1, l1);
+    entry("12101", "421", 1000, midnight(f1.addDays(2)));
+    entry("541", "12101", 2234.5, midnight(f1.addDays(3)));
+    app().setLocale(QStringLiteral("ar"));
+    window().resize(kScreen);
+    QTest::qWait(100);
+
+    // The line as painted, its runs left to right, without the isolating marks.
+    const auto painted = [](QWidget* w) {
+        QString line = paintedLines(w).join(QLatin1Char('|'));
+        line.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        return line;
+    };
+    const auto reddish = [](QWidget* w) {
+        const QImage shown = shownOnScreen(w);
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c(shown.pixel(x, y));
+                red += c.red() > 170 && c.green() < 110 && c.blue() < 110;
+            }
+        return red;
+    };
+    // The figure as the display shows it: on one of the label's lines, its minus drawn
+    // before its digits as in the figure drawn alone.
+    const auto expectLoss = [&](QWidget* w, const QString& figure) {
+        ASSERT_NE(w, nullptr) << figure.toStdString();
+        const QString line = painted(w);
+        EXPECT_GT(reddish(w), 20) << line.toStdString();
+        QLabel* label = qobject_cast<QLabel*>(w);
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text().contains(figure)) label = l;
+        ASSERT_NE(label, nullptr) << line.toStdString();
+        const QImage shown = shownOnScreen(label);
+        ASSERT_FALSE(shown.isNull());
+        const QRgb ground = shown.pixel(0, 0);
+        double best = 1;
+        for (int top = 0, y = 0; y <= shown.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; y < shown.height() && x < shown.width() && !ink; ++x) ink = shown.pixel(x, y) != ground;
+            if (ink) continue;
+            if (y - top > 4)
+                best = std::min(best, findRunOnScreen(label, QLatin1Char('-') + figure, label->font(),
+                                                      QRect(0, top, shown.width(), y - top)).mismatch);
+            top = y + 1;
+        }
+        EXPECT_LT(best, 0.2) << line.toStdString();
+    };
+
+    CloseFinancialPeriodPage* page = reviewOnlyOpenPeriod();
+    ASSERT_NE(page, nullptr);
+    QTest::qWait(200);
+    QWidget* band = page->findChild<QWidget*>(QStringLiteral("netBand"));
+    expectLoss(band, QStringLiteral("1,234.50"));
+
+    click(page->closeButton());
+    auto* dialog = qobject_cast<ConfirmDialog*>(window().modals().topCard());
+    ASSERT_NE(dialog, nullptr);
+    QTest::qWait(300);
+    QLabel* question = nullptr;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->wordWrap()) question = label;
+    expectLoss(question, QStringLiteral("1,234.50"));
+    click(dialog->cancelButton());
+    QTest::qWait(300);
+
+    FinanceScreen* screen = openFinance(FinanceScreen::PreviousPeriods);
+    ASSERT_NE(screen, nullptr);
+    auto* previous = qobject_cast<PreviousFinancialPeriodsPage*>(screen->page(FinanceScreen::PreviousPeriods));
+    ASSERT_NE(previous, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(previous->shown(), PreviousFinancialPeriodsPage::Shown::Periods, 3000);
+    QTest::qWait(300);
+    QWidget* closedCard = nullptr;
+    for (std::size_t i = 0; i < previous->periods().size(); ++i)
+        if (previous->periods()[i].id == earlier) closedCard = previous->card(int(i));
+    ASSERT_NE(closedCard, nullptr);
+    expectLoss(closedCard->findChild<QWidget*>(QStringLiteral("netBand")), QStringLiteral("250.75"));
+    app().setLocale(QStringLiteral("en"));
+}
+
 }  // namespace
 }  // namespace korval::test

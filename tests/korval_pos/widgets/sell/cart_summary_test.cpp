@@ -10,6 +10,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/accounts/account_form.h"
+#include "korval_pos/widgets/elided_label.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
 #include "korval_pos/widgets/sell/cart_summary.h"
 #include "korval_pos/widgets/sell/fee_picker_dialog.h"
@@ -411,5 +412,69 @@ TEST_F(CartSummaryTest, AnAutomaticDiscountOnAnEmptyCartShowsNoTotalBelowZero)
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("110.00"));
 }
 
+
+// Short and long fee names, discounts and added fees, with the window at 1366 × 768 in
+// either language: each tile's name stands clear of its red "خصم" badge, the badge after
+// the name in the picker's right-to-left line, and a name too long for its tile is cut
+// with an ellipsis rather than run under the badge or out of the tile.
+TEST_F(CartSummaryTest, TheDiscountBadgeNeverCoversTheFeesName)
+{
+    const QString longDiscount = QStringLiteral("خصم العملاء الدائمين على طلبات نهاية الأسبوع الكبيرة جداً");
+    const QString longFee = QStringLiteral("رسوم التوصيل إلى الأحياء البعيدة خارج حدود المدينة القديمة");
+    addFee({.name = QStringLiteral("تخفيض"), .calcMode = QStringLiteral("fixed"), .fixedAmount = 2.5, .isDiscount = true,
+            .sortOrder = 2});
+    addFee({.name = longDiscount, .calcMode = QStringLiteral("percentOfGross"), .percent = 12.5, .isDiscount = true,
+            .sortOrder = 3});
+    addFee({.name = longFee, .calcMode = QStringLiteral("fixed"), .fixedAmount = 15, .sortOrder = 4});
+    window().resize(1366, 768);
+    const QString badgeText = QStringLiteral("خصم");
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        QTest::mouseClick(summary().addFeeButton(), Qt::LeftButton);
+        auto* picker = topCard<FeePickerDialog>();
+        ASSERT_NE(picker, nullptr);
+        QTest::mouseMove(&window(), QPoint(2, 2));
+        QTest::qWait(300);
+        expectLaidOutApart(picker);
+        int discounts = 0;
+        for (int i = 0; picker->tile(i); ++i) {
+            QPushButton* tile = picker->tile(i);
+            const FeeDefinition& fee = picker->definitions()[std::size_t(i)];
+            SCOPED_TRACE(fee.name.toStdString());
+            QLabel* name = nullptr;
+            QLabel* badge = nullptr;
+            for (QLabel* l : tile->findChildren<QLabel*>()) {
+                if (l->text() == fee.name) name = l;
+                else if (l->text() == badgeText) badge = l;
+            }
+            ASSERT_NE(name, nullptr);
+            const QRect nameBox(name->mapTo(tile, QPoint()), name->size());
+            EXPECT_TRUE(tile->rect().contains(nameBox)) << nameBox.x() << "," << nameBox.width();
+            // What the name shows fits in its box: whole, or cut with an ellipsis.
+            QString shown = name->text();
+            if (auto* elided = qobject_cast<ElidedLabel*>(name)) shown = elided->shownText();
+            EXPECT_TRUE(shown == fee.name || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width());
+            ASSERT_EQ(badge != nullptr, fee.isDiscount);
+            if (!badge) continue;
+            ++discounts;
+            const QRect badgeBox(badge->mapTo(tile, QPoint()), badge->size());
+            EXPECT_TRUE(tile->rect().contains(badgeBox));
+            EXPECT_GT(nameBox.left() - badgeBox.right(), 4);  // after the name, reading right to left, apart
+            // On the display: no dark ink of the name inside the badge's red.
+            const QImage shownBadge = shownOnScreen(badge);
+            ASSERT_FALSE(shownBadge.isNull());
+            int dark = 0;
+            for (int y = 0; y < shownBadge.height(); ++y)
+                for (int x = 0; x < shownBadge.width(); ++x) dark += qGray(shownBadge.pixel(x, y)) < 60;
+            EXPECT_EQ(dark, 0);
+        }
+        EXPECT_EQ(discounts, 2);
+        QTest::mouseClick(picker->closeButton(), Qt::LeftButton);
+        QTest::qWait(300);
+    }
+    app().setLocale(QStringLiteral("en"));
+}
 }  // namespace
 }  // namespace korval::test
