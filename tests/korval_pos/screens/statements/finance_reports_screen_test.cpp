@@ -370,7 +370,7 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
         held->releaseOlder = true;
         held->releaseNewer = true;
         page.reset();
-        QTest::qWaitFor([&] { return held->inFlight.load() == 0; }, 120000);
+        (void)QTest::qWaitFor([&] { return held->inFlight.load() == 0; }, 120000);
     });
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
