@@ -9,6 +9,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -80,8 +81,84 @@ void BM_RawSearchTwoLetters(benchmark::State& state) { rawSearch(state, QStringL
 void BM_RawSearchThreeLetters(benchmark::State& state) { rawSearch(state, QStringLiteral("kar"), 20); }
 void BM_RawSearchTwoLettersNoMatch(benchmark::State& state) { rawSearch(state, QStringLiteral("qx"), 0); }
 
+// The products list's search as the list reads it: the first page of 12 goods matching
+// the text, newest first, with their units, and the count of every match.
+const char* const kListed[] = {"a", "ka", "kar", "qx"};
+
+void BM_ProductsListSearch(benchmark::State& state, long long expected)
+{
+    ItemHelper& items = *catalogue().itemHelper;
+    const ListQuery query{.text = QString::fromUtf8(kListed[state.range(0)])};
+    for (auto _ : state) {
+        const ListPage<Item> page = items.listProducts(query);
+        if (page.total != expected || page.rows.size() != std::size_t(std::min<long long>(expected, 12)))
+            throw std::runtime_error("unexpected products page");
+        benchmark::DoNotOptimize(page.rows.data());
+    }
+}
+
+// The same page and count bare: a look at the categories' names, then the goods whose
+// index row holds the text (the trigram index for three characters, the index's stored
+// text for fewer), the page of them by id, their units by the page's ids, and the count.
+struct RawProductsSearch {
+    explicit RawProductsSearch(sqlite3* db, const QString& text)
+        : categories(db, "SELECT 1 FROM categories WHERE name LIKE ?1 ESCAPE '\\' LIMIT 1"),
+          page(db, "SELECT * FROM items WHERE type = 'item' AND rowid IN (" + match(text) + ") ORDER BY id DESC LIMIT 12"),
+          units(db, "SELECT * FROM item_units WHERE item IN (" + korval::bench::placeholders(12) + ") ORDER BY rowid"),
+          count(db, "SELECT COUNT(*) FROM items WHERE type = 'item' AND rowid IN (" + match(text) + ")"),
+          id(page.column("id"))
+    {
+        const bool trigrams = text.toUcs4().size() >= 3;
+        const Json pattern(trigrams ? "\"" + text.toStdString() + "\"" : "%" + text.toStdString() + "%");
+        const Json like("%" + text.toStdString() + "%");
+        categories.bind(1, like);
+        page.bind(1, pattern);
+        count.bind(1, pattern);
+    }
+    static std::string match(const QString& text)
+    {
+        return text.toUcs4().size() >= 3
+                   ? "SELECT rowid FROM item_search WHERE item_search MATCH ?1"
+                   : "SELECT itemRow FROM item_search_text WHERE name LIKE ?1 ESCAPE '\\' OR nameEn LIKE ?1 ESCAPE '\\' "
+                     "OR barcodes LIKE ?1 ESCAPE '\\'";
+    }
+    // Rows of the page, and the count.
+    std::pair<int, long long> read()
+    {
+        categories.drain();
+        const std::vector<std::string> ids = page.drainKeeping(id);
+        units.bindAll(ids, 12);
+        units.drain();
+        long long total = -1;
+        if (sqlite3_step(count.stmt) == SQLITE_ROW) total = sqlite3_column_int64(count.stmt, 0);
+        sqlite3_reset(count.stmt);
+        return {int(ids.size()), total};
+    }
+    korval::bench::Statement categories, page, units, count;
+    int id;
+};
+
+void BM_RawProductsListSearch(benchmark::State& state)
+{
+    RawProductsSearch raw(catalogue().database().handle(), QString::fromUtf8(kListed[state.range(0)]));
+    for (auto _ : state) benchmark::DoNotOptimize(raw.read());
+}
+
+// What the list must show, from the bare reads.
+long long rawProductsTotal(int which)
+{
+    return RawProductsSearch(catalogue().database().handle(), QString::fromUtf8(kListed[which])).read().second;
+}
+
+void BM_ProductsListSearchChecked(benchmark::State& state)
+{
+    BM_ProductsListSearch(state, rawProductsTotal(int(state.range(0))));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ProductsListSearchChecked)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawProductsListSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchOneLetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSearchOneLetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoLetters)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/helpers/catalogue/catalogue_reads.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 namespace korval {
@@ -84,13 +87,29 @@ ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, const Ite
     m_table->setRowHeight(60);
     m_table->setOnRowTapped([this](int row) { openForm(m_model->record(row)); });
     m_shell = new ListPageShell(context, s.moduleProducts(), m_bar, m_table);
-    m_list = new PagedListState(m_shell, kPageSize,
-                                PagedListState::into<Item>(m_model,
-                                                           [this](const ListQuery& query) {
-                                                               m_categories.clear();  // renamed since
-                                                               return m_store.listProducts(query);
-                                                           }),
-                                {}, this);
+    // A broad letter over a large catalogue counts longer than a frame: pages are read
+    // off the UI thread, and a read a newer one has overtaken before it began is skipped.
+    m_list = new PagedListState(
+        m_shell, kPageSize,
+        PagedListState::FetchLater([this, reads = CatalogueReads::of(items), asked = std::make_shared<std::atomic<quint64>>(0)](
+                                       const ListQuery& query, PagedListState::Answer answer) {
+            const quint64 mine = ++*asked;
+            reads->runPage(
+                [query, asked, mine](const ItemHelper& on) {
+                    return asked->load() == mine ? on.listProducts(query) : ListPage<Item>{};
+                },
+                [this, answer = std::move(answer)](std::optional<ListPage<Item>> page, const QString& failure) {
+                    if (!page) return answer(std::nullopt, failure);
+                    auto read = std::make_shared<ListPage<Item>>(std::move(*page));
+                    answer(PagedListState::Loaded{read->total,
+                                                  [this, read] {
+                                                      m_categories.clear();  // renamed since
+                                                      m_model->setRecords(std::move(read->rows));
+                                                  }},
+                           {});
+                });
+        }),
+        {}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_shell);

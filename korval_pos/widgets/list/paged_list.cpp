@@ -102,6 +102,12 @@ PagedListState::PagedListState(ListPageShell* shell, int pageSize, Fetch fetch, 
     m_query.pageSize = pageSize;
 }
 
+PagedListState::PagedListState(ListPageShell* shell, int pageSize, FetchLater fetch, LeadingChips leading, QObject* parent)
+    : QObject(parent), m_shell(shell), m_fetchLater(std::move(fetch)), m_leading(std::move(leading))
+{
+    m_query.pageSize = pageSize;
+}
+
 std::vector<ListFilterChip::Option> PagedListState::sortOptions()
 {
     const KitTexts& s = KitTexts::of();
@@ -169,19 +175,33 @@ void PagedListState::run(quint64 generation)
 {
     // A newer load is on its way: it reads instead.
     if (generation != m_generation) return;
+    if (m_fetchLater) {
+        QPointer<PagedListState> self(this);
+        m_fetchLater(m_query, [self, generation](std::optional<Loaded> page, const QString& failure) {
+            if (self) self->apply(generation, page ? std::move(*page) : Loaded{}, failure);
+        });
+        return;
+    }
     Loaded page;
+    QString failure;
     try {
         page = m_fetch(m_query);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Error loading data: ") + QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
         page.show = nullptr;
     } catch (...) {
-        logLine(QStringLiteral("Error loading data: unknown error"));
+        failure = QStringLiteral("unknown error");
         page.show = nullptr;
     }
+    apply(generation, std::move(page), failure);
+}
+
+void PagedListState::apply(quint64 generation, Loaded page, const QString& failure)
+{
     if (generation != m_generation) return;
     m_loading = false;
     if (!page.show) {
+        logLine(QStringLiteral("Error loading data: ") + (failure.isEmpty() ? QStringLiteral("unknown error") : failure));
         showPage();
         FloatingMessage::show(m_shell, KitTexts::of().listLoadFailed(), FloatingMessage::Kind::Error);
         return;

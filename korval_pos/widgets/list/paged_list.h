@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 
@@ -86,6 +87,13 @@ public:
 
     PagedListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading = {},
                        QObject* parent = nullptr);
+    // A page read away from the UI thread: the read starts and later answers on the UI
+    // thread with the page, or with none and the failure's text. Meanwhile the list
+    // shows its loading state; an answer a newer load has overtaken shows nothing.
+    using Answer = std::function<void(std::optional<Loaded> page, const QString& failure)>;
+    using FetchLater = std::function<void(const ListQuery& query, Answer answer)>;
+    PagedListState(ListPageShell* shell, int pageSize, FetchLater fetch, LeadingChips leading = {},
+                   QObject* parent = nullptr);
 
     // Reads through a data-access call that returns a ListPage, into a record model.
     template <class R>
@@ -134,11 +142,13 @@ signals:
 
 private:
     void run(quint64 generation);
+    void apply(quint64 generation, Loaded page, const QString& failure);
     void showPage();
     void refreshTotal();
 
     ListPageShell* m_shell;
     Fetch m_fetch;
+    FetchLater m_fetchLater;
     LeadingChips m_leading;
     std::function<void()> m_pageView;
     std::function<std::vector<ListFilterChip::Option>()> m_sortOptions;

@@ -37,7 +37,10 @@ private:
     mode_t m_previous;
 };
 
-// The settings store, the error log and the sync log, each written once.
+// The settings store, the error log and the sync log, each written once. The sync log
+// is one for the whole program and keeps the folder it was pointed at (an earlier test's
+// database service points it at that test's folder): it is pointed at this one first,
+// as a start does.
 void writeSettingsAndLogs()
 {
     LocalShared store(appSupportPath(QStringLiteral("store.tw")));
@@ -45,6 +48,7 @@ void writeSettingsAndLogs()
     store.setString(QStringLiteral("locale"), QStringLiteral("ar"));
     installErrorLog(appSupportPath(QStringLiteral("app_log.txt")));
     qCritical("a reported error");
+    SyncLogService::instance().initialize();
     SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("a sync failure"));
 }
 

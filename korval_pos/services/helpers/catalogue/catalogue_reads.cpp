@@ -14,18 +14,41 @@ namespace korval {
 
 namespace {
 
+template <class Result>
 struct CatalogueAnswer {
-    std::optional<std::vector<Item>> items;
+    std::optional<Result> result;
     QString failure;
 };
 
-CatalogueAnswer readingOf(const CatalogueReads::Read& read, const ItemHelper& items)
+template <class Result, class Read>
+CatalogueAnswer<Result> readingOf(const Read& read, const ItemHelper& items)
 {
     try {
         return {read(items), {}};
     } catch (const std::exception& e) {
         return {std::nullopt, QString::fromUtf8(e.what())};
     }
+}
+
+// The read on the reader's connection off the UI thread, answered on it; without a
+// reader, at once.
+template <class Result, class Read, class Done>
+void runCatalogueRead(const std::shared_ptr<LanReader>& reader, const ItemHelper& items, Read read, Done done)
+{
+    if (!reader) {
+        CatalogueAnswer<Result> answer = readingOf<Result>(read, items);
+        done(std::move(answer.result), answer.failure);
+        return;
+    }
+    QtConcurrent::run([reader, read = std::move(read)] {
+        try {
+            return reader->read([&](LanReader::Helpers& helpers) { return readingOf<Result>(read, helpers.items); });
+        } catch (const std::exception& e) {  // the file could not be opened
+            return CatalogueAnswer<Result>{std::nullopt, QString::fromUtf8(e.what())};
+        }
+    }).then(QCoreApplication::instance(), [done = std::move(done)](CatalogueAnswer<Result> answer) {
+        done(std::move(answer.result), answer.failure);
+    });
 }
 
 }  // namespace
@@ -44,20 +67,12 @@ std::shared_ptr<CatalogueReads> CatalogueReads::of(const ItemHelper& items)
 
 void CatalogueReads::run(Read read, Done done) const
 {
-    if (!m_reader) {
-        CatalogueAnswer answer = readingOf(read, *m_items);
-        done(std::move(answer.items), answer.failure);
-        return;
-    }
-    QtConcurrent::run([reader = m_reader, read = std::move(read)] {
-        try {
-            return reader->read([&](LanReader::Helpers& helpers) { return readingOf(read, helpers.items); });
-        } catch (const std::exception& e) {  // the file could not be opened
-            return CatalogueAnswer{std::nullopt, QString::fromUtf8(e.what())};
-        }
-    }).then(QCoreApplication::instance(), [done = std::move(done)](CatalogueAnswer answer) {
-        done(std::move(answer.items), answer.failure);
-    });
+    runCatalogueRead<std::vector<Item>>(m_reader, *m_items, std::move(read), std::move(done));
+}
+
+void CatalogueReads::runPage(PageRead read, PageDone done) const
+{
+    runCatalogueRead<ListPage<Item>>(m_reader, *m_items, std::move(read), std::move(done));
 }
 
 }  // namespace korval

@@ -6,6 +6,7 @@
 // answers to questions it no longer asks. A database without a file (in memory) is read
 // on the UI thread at once.
 #include "korval_shared/models/item.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <QString>
 
@@ -27,6 +28,10 @@ public:
 
     static std::shared_ptr<CatalogueReads> of(const ItemHelper& items);
     void run(Read read, Done done) const;
+    // A list's page of items with the count of all, read the same way.
+    using PageRead = std::function<ListPage<Item>(const ItemHelper&)>;
+    using PageDone = std::function<void(std::optional<ListPage<Item>> page, const QString& failure)>;
+    void runPage(PageRead read, PageDone done) const;
 
 private:
     explicit CatalogueReads(const ItemHelper& items);

@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace korval {
@@ -388,6 +389,7 @@ struct CatalogueSearchAsk {
     bool orCategory = false;  // or the item's category name holds the text
     QStringList excludedIds;
     std::optional<ItemHelper::ItemOrder> order;
+    bool everyMatch = false;  // a paged and counted list: every match, no limit inside
 };
 
 // Some category's Arabic name holds the (searchable) text: a look at the few categories
@@ -401,12 +403,13 @@ bool categoryNamedIn(SqliteDatabase& db, const QString& text)
 }
 
 // Every screen's item search. `held`: whether some item may hold the text (a miss is
-// known from the index's pieces or ends without reading the items); `find`: the read.
+// known from the index's pieces or ends without reading the items); `find`: the read of
+// the matches (its empty answer for a known miss).
 template <class Held, class Find>
-std::vector<Item> searchCatalogueFor(const QString& typed, const CatalogueSearchAsk& search, SqliteDatabase& db, Held held,
-                                     Find find)
+auto searchCatalogueFor(const QString& typed, const CatalogueSearchAsk& search, SqliteDatabase& db, Held held, Find find)
+    -> std::invoke_result_t<Find, const Filter&, const Page&>
 {
-    if (search.limit <= 0) return {};
+    if (search.limit <= 0 && !search.everyMatch) return {};
     // The screen's own conditions: on the items as they stand ("bare") and on the items
     // joined to the index ("i."), whose walk in row order ends at the limit's match.
     SqlText bare("1"), joined("1");
@@ -475,7 +478,7 @@ std::vector<Item> searchCatalogueFor(const QString& typed, const CatalogueSearch
         add(SqlText("SELECT rowid FROM items WHERE categoryName LIKE ? ESCAPE '\\' AND ") + bare, {likeContains(text)},
             true);
     // In stored order the matches stop at the limit's; another order sorts them all.
-    if (!search.order) {
+    if (!search.order && !search.everyMatch) {
         *matches += SqlText(" ORDER BY 1 LIMIT ?");
         args.push_back(Json(search.limit));
     }
@@ -531,13 +534,14 @@ std::vector<Item> ItemHelper::searchItemsOfType(const QString& type, const QStri
 ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const
 {
     static const ListShape shape{.nameColumn = SqlText("name")};
-    Filter goods{"type = ?", {jText(QStringLiteral("item"))}};
-    if (const Filter matching = itemsOrCategoryMatching(query.text); matching.where) {
-        goods.where = *goods.where && *matching.where;
-        goods.args.insert(goods.args.end(), matching.args.begin(), matching.args.end());
-    }
-    const ListSql sql = listSql(shape, query, goods);
-    return {findItems(sql.filter, sql.page), countItems(sql.filter)};
+    // The item search with the goods inside it; the page and its count are the list's.
+    return searchCatalogueFor(query.text,
+                              CatalogueSearchAsk{.type = QStringLiteral("item"), .orCategory = true, .everyMatch = true},
+                              database(), [this](const QString& t) { return shortTextHeld(t) && endsHeldTogether(t); },
+                              [&](const Filter& matches, const Page&) {
+                                  const ListSql sql = listSql(shape, query, matches);
+                                  return ListPage<Item>{findItems(sql.filter, sql.page), countItems(sql.filter)};
+                              });
 }
 
 // ---- item writes ----------------------------------------------------------------

@@ -144,9 +144,9 @@ public:
     // category's name contains it, literally; the excluded ids are left out.
     std::vector<Item> searchItemsOfType(const QString& type, const QString& text, const QStringList& excludedIds,
                                         ItemOrder order, int limit) const;
-    // The products list: goods only (no services or add-ons), each with its units;
-    // the text matches the Arabic or English name, the category's name or part of a
-    // unit's barcode, literally.
+    // The products list: goods only (no services or add-ons), each with its units; the
+    // item search (searchItems' matching and its known misses) with the goods and the
+    // category's name inside it, then the query's page and the count of every match.
     ListPage<Item> listProducts(const ListQuery& query) const;
 
     // --- deletes -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ TradeReportWhere tradeReportWhere(const TradeReportFilter& filter, const QString
     }
     return where;
 }
+
+// What a report's source keeps from its first run for the next: the row ids of the
+// documents it handed on, in order.
+struct TradeReportListing {
+    bool made = false;
+    std::vector<qint64> rowids;
+};
 
 // Texts that repeat from row to row (users, types, parties) are made once and shared: a
 // month of documents names a few of them thousands of times.
@@ -76,77 +84,152 @@ private:
 };
 
 // The documents with what a report reads of them (number, parties, type, amounts, date)
-// and their lines (unit, quantity) with their units' factors, in one query: the
-// period's documents through the date index, each followed by its lines. One record is
-// refilled for each document in turn, its lines too, so that the run holds one.
+// and their lines (unit, quantity) with their units' factors, from rows of the query
+// below: the period's documents through the date index, each followed by its lines. One
+// record is refilled for each document in turn, its lines too, so that a run holds one.
+template <class Document, class Line>
+class TradeRowsReader {
+public:
+    // Hands on the documents of `rows` in turn with their row ids. With `most` above 0 it
+    // stops at the first row of the document after the `most`th; true when the rows ran out.
+    template <class Each>
+    bool read(SqliteCursor& rows, std::size_t most, const Each& each)
+    {
+        std::size_t handed = 0;
+        bool open = false;
+        qint64 current = -1;
+        const auto closeDocument = [&] {
+            if (!open) return;
+            m_doc.items.resize(m_lineCount, m_blankLine);
+            each(m_doc, m_factors, current);
+            ++handed;
+            m_lastRowid = current;
+            m_lastCreatedAt.swap(m_createdAt);
+        };
+        while (rows.next()) {
+            const qint64 rowid = rows.integer(0);
+            if (rowid != current || !open) {
+                closeDocument();
+                if (most > 0 && handed == most) return false;
+                open = true;
+                current = rowid;
+                m_lineCount = 0;
+                // A document is handed on with its own units' factors only: a few entries
+                // looked up in cache rather than a catalogue's worth scattered in memory. The
+                // entries go, the table's room stays for the next document.
+                m_factors.byUnit.removeIf([](const auto&) { return true; });
+                m_doc.id = rows.text(1);
+                m_doc.invoiceNo = rows.text(2);
+                if constexpr (std::is_same_v<Document, Sell>) {
+                    if (QString customer = m_shared.take(rows, 3); !customer.isNull()) m_doc.customer = std::move(customer);
+                    else m_doc.customer.reset();
+                } else {
+                    m_doc.supplier = m_shared.take(rows, 3);
+                }
+                m_doc.user = m_shared.take(rows, 4);
+                m_doc.userName = m_shared.take(rows, 5);
+                m_doc.type = m_shared.take(rows, 6);
+                m_doc.cash = rows.real(7);
+                m_doc.ePayment = rows.real(8);
+                m_doc.tax = rows.real(9);
+                m_doc.discount = rows.real(10);
+                m_doc.total = rows.real(11);
+                const std::string_view stamp = rows.bytes(12);
+                m_createdAt.assign(stamp);
+                m_doc.createdAt = m_stamps.read(stamp.data(), int(stamp.size()));
+            }
+            if (rows.isNull(13)) continue;  // a document without lines
+            if (m_lineCount == m_doc.items.size()) m_doc.items.push_back(m_blankLine);
+            Line& line = m_doc.items[m_lineCount++];
+            line.invoiceId = *m_doc.id;
+            // Units are many (a catalogue's worth) and seldom repeat in a row: made as they come.
+            line.unit = rows.text(14);
+            line.qty = rows.real(15);
+            if (!rows.isNull(16) && m_factors.byUnit.constFind(line.unit) == m_factors.byUnit.constEnd())
+                m_factors.byUnit.insert(line.unit, rows.real(16));
+        }
+        closeDocument();
+        return true;
+    }
+
+    // The last document handed on: its stamp as stored and its row id.
+    const std::string& lastCreatedAt() const { return m_lastCreatedAt; }
+    qint64 lastRowid() const { return m_lastRowid; }
+
+private:
+    SharedTexts m_shared;
+    StampReader m_stamps;
+    UnitFactors m_factors;
+    // Records start as copies of blank ones: a fresh one asks the clock for its times.
+    const Line m_blankLine;
+    Document m_doc;
+    std::size_t m_lineCount = 0;
+    std::string m_createdAt, m_lastCreatedAt;
+    qint64 m_lastRowid = -1;
+};
+
+// The documents a page run reads between two ends of its snapshot.
+constexpr std::size_t kTradeRowsAtOnce = 256;
+
+// A report's first run (its figures) reads every document in one query, so in one
+// snapshot, and keeps their row ids. Every later run (its pages, drawn for minutes on a
+// year) hands on those documents only, read a few hundred at a time each in a snapshot
+// of its own and drawn after it has ended: the till's writes meanwhile go to a log that
+// can be copied back and restarted, and a sale made meanwhile is in neither.
 template <class Document, class Line>
 void readTradeDocuments(SqliteDatabase& db, const QString& table, const QString& lineTable, const QString& accountColumn,
-                        const TradeReportWhere& where, const TradeDocumentSink<Document>& each)
+                        const TradeReportWhere& where, TradeReportListing& listing, const TradeDocumentSink<Document>& each)
 {
-    SqliteCursor rows(
-        db,
+    const QString select =
         QStringLiteral("SELECT d.rowid, d.id, d.invoiceNo, d.") + accountColumn +
-            QStringLiteral(", d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, d.discount, d.total, d.createdAt, "
-                           "l.rowid, l.unit, l.qty, u.qty FROM ") +
-            table + QStringLiteral(" d LEFT JOIN ") + lineTable +
-            QStringLiteral(" l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit WHERE ") + where.sql +
-            QStringLiteral(" ORDER BY d.createdAt, d.rowid, l.rowid"),
-        where.args);
-    SharedTexts shared;
-    StampReader stamps;
-    UnitFactors factors;
-    // Records start as copies of blank ones: a fresh one asks the clock for its times.
-    const Line blankLine;
-    Document doc;
-    std::size_t lineCount = 0;
-    bool open = false;
-    const auto closeDocument = [&] {
-        if (!open) return;
-        doc.items.resize(lineCount, blankLine);
-        each(doc, factors);
-    };
-    qint64 current = -1;
-    while (rows.next()) {
-        const qint64 rowid = rows.integer(0);
-        if (rowid != current || !open) {
-            closeDocument();
-            open = true;
-            current = rowid;
-            lineCount = 0;
-            // A document is handed on with its own units' factors only: a few entries
-            // looked up in cache rather than a catalogue's worth scattered in memory. The
-            // entries go, the table's room stays for the next document.
-            factors.byUnit.removeIf([](const auto&) { return true; });
-            doc.id = rows.text(1);
-            doc.invoiceNo = rows.text(2);
-            if constexpr (std::is_same_v<Document, Sell>) {
-                if (QString customer = shared.take(rows, 3); !customer.isNull()) doc.customer = std::move(customer);
-                else doc.customer.reset();
-            } else {
-                doc.supplier = shared.take(rows, 3);
-            }
-            doc.user = shared.take(rows, 4);
-            doc.userName = shared.take(rows, 5);
-            doc.type = shared.take(rows, 6);
-            doc.cash = rows.real(7);
-            doc.ePayment = rows.real(8);
-            doc.tax = rows.real(9);
-            doc.discount = rows.real(10);
-            doc.total = rows.real(11);
-            const std::string_view stamp = rows.bytes(12);
-            doc.createdAt = stamps.read(stamp.data(), int(stamp.size()));
+        QStringLiteral(", d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, d.discount, d.total, d.createdAt, "
+                       "l.rowid, l.unit, l.qty, u.qty FROM ") +
+        table + QStringLiteral(" d LEFT JOIN ") + lineTable +
+        QStringLiteral(" l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit WHERE ");
+    const QString order = QStringLiteral(" ORDER BY d.createdAt, d.rowid, l.rowid");
+    TradeRowsReader<Document, Line> reader;
+    if (!listing.made) {
+        std::vector<qint64> rowids;
+        {
+            SqliteCursor rows(db, select + where.sql + order, where.args);
+            reader.read(rows, 0, [&](const Document& doc, const UnitFactors& factors, qint64 rowid) {
+                rowids.push_back(rowid);
+                each(doc, factors);
+            });
         }
-        if (rows.isNull(13)) continue;  // a document without lines
-        if (lineCount == doc.items.size()) doc.items.push_back(blankLine);
-        Line& line = doc.items[lineCount++];
-        line.invoiceId = *doc.id;
-        // Units are many (a catalogue's worth) and seldom repeat in a row: made as they come.
-        line.unit = rows.text(14);
-        line.qty = rows.real(15);
-        if (!rows.isNull(16) && factors.byUnit.constFind(line.unit) == factors.byUnit.constEnd())
-            factors.byUnit.insert(line.unit, rows.real(16));
+        std::sort(rowids.begin(), rowids.end());
+        listing.rowids = std::move(rowids);
+        listing.made = true;
+        return;
     }
-    closeDocument();
+    if (listing.rowids.empty()) return;
+    // Read records are copied aside (their texts shared, their rooms kept from part to part).
+    std::vector<std::pair<Document, UnitFactors>> held(kTradeRowsAtOnce);
+    bool more = true;
+    for (bool first = true; more; first = false) {
+        TradeReportWhere part = where;
+        part.sql += QStringLiteral(" AND d.rowid <= ?");
+        part.args.push_back(Json(listing.rowids.back()));
+        if (!first) {
+            // On from the last document read, in the report's order; the date index
+            // starts there instead of at the period's first day.
+            part.args[0] = Json(reader.lastCreatedAt());
+            part.sql += QStringLiteral(" AND (d.createdAt > ? OR d.rowid > ?)");
+            part.args.push_back(Json(reader.lastCreatedAt()));
+            part.args.push_back(Json(reader.lastRowid()));
+        }
+        std::size_t count = 0;
+        {
+            SqliteCursor rows(db, select + part.sql + order, part.args);
+            more = !reader.read(rows, kTradeRowsAtOnce, [&](const Document& doc, const UnitFactors& factors, qint64 rowid) {
+                if (!std::binary_search(listing.rowids.begin(), listing.rowids.end(), rowid)) return;
+                held[count].first = doc;
+                held[count].second = factors;
+                ++count;
+            });
+        }
+        for (std::size_t i = 0; i < count; ++i) each(held[i].first, held[i].second);
+    }
 }
 
 }  // namespace
@@ -156,20 +239,20 @@ TradeReportReader::TradeReportReader(SqliteDatabase& database) : DataAccessHelpe
 Outcome<TradeDocuments<Sell>> TradeReportReader::sales(const User& actor, const TradeReportFilter& filter) const
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
-    return TradeDocuments<Sell>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("customer"), true)](
-                                    const TradeDocumentSink<Sell>& each) {
+    return TradeDocuments<Sell>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("customer"), true),
+                                 listing = std::make_shared<TradeReportListing>()](const TradeDocumentSink<Sell>& each) {
         readTradeDocuments<Sell, SellItem>(db, QStringLiteral("sales"), QStringLiteral("sales_items"),
-                                           QStringLiteral("customer"), where, each);
+                                           QStringLiteral("customer"), where, *listing, each);
     });
 }
 
 Outcome<TradeDocuments<Buy>> TradeReportReader::purchases(const User& actor, const TradeReportFilter& filter) const
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
-    return TradeDocuments<Buy>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("supplier"), false)](
-                                   const TradeDocumentSink<Buy>& each) {
+    return TradeDocuments<Buy>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("supplier"), false),
+                                listing = std::make_shared<TradeReportListing>()](const TradeDocumentSink<Buy>& each) {
         readTradeDocuments<Buy, BuyItem>(db, QStringLiteral("purchases"), QStringLiteral("purchases_items"),
-                                         QStringLiteral("supplier"), where, each);
+                                         QStringLiteral("supplier"), where, *listing, each);
     });
 }
 
@@ -178,19 +261,12 @@ QString TradeReportReader::filePath() const { return database().path(); }
 DetachedTradeReportReader::DetachedTradeReportReader(const QString& filePath)
     : m_database(SqliteDatabase::openReadOnly(filePath)), m_reader(std::make_unique<TradeReportReader>(*m_database))
 {
-    // One read transaction for the reader's life: its snapshot is taken at the first read.
-    m_database->executeScript(QStringLiteral("BEGIN"));
 }
 
 DetachedTradeReportReader::~DetachedTradeReportReader()
 {
-    try {
-        m_database->executeScript(QStringLiteral("COMMIT"));
-    } catch (...) {
-        // Closing the connection ends the read all the same.
-    }
     // The till's sales during the read went to the log, which could not start again
-    // while the snapshot stood: it is copied back and cut now, not at the next close.
+    // while a read stood: it is copied back and cut now, not at the next close.
     const QString path = m_database->path();
     m_reader.reset();
     m_database.reset();

@@ -31,12 +31,15 @@ public:
 
     explicit TradeReportReader(SqliteDatabase& database);
 
-    // The source of a report's documents, refused (MissingRole) without "reports". Each
-    // run reads the documents afresh, by date, then in the order stored, and hands them
-    // on one at a time with what a report reads of them (id, number, customer or
-    // supplier, user, type, amounts and date; their lines' unit and quantity) and
-    // the factors of their lines' units that are still stored. A failing query is thrown
-    // from the run. The source reads this reader's database, which must outlive it.
+    // The source of a report's documents, refused (MissingRole) without "reports". Its
+    // first run reads the documents in one query, by date, then in the order stored, and
+    // hands them on one at a time with what a report reads of them (id, number, customer
+    // or supplier, user, type, amounts and date; their lines' unit and quantity) and the
+    // factors of their lines' units that are still stored. Every later run hands on the
+    // same documents again, read a few hundred a query, and none stored since: the
+    // figures of the first and the pages of the second list the same documents while no
+    // read holds the file for the pages' minutes. A failing query is thrown from the run.
+    // The source reads this reader's database, which must outlive it.
     Outcome<TradeDocuments<Sell>> sales(const User& actor, const TradeReportFilter& filter) const;
     Outcome<TradeDocuments<Buy>> purchases(const User& actor, const TradeReportFilter& filter) const;
 
@@ -53,11 +56,10 @@ public:
 };
 
 // A report read away from the UI thread: a read-only connection of its own to the shop's
-// file and a reader over it, sharing nothing with the UI thread's connection. Every read
-// it makes sees the file as it stood at the first, so that a report's figures and its
-// pages, read one after the other while the till goes on selling, list the same
-// documents. Opened and used on the worker; throws SqliteError when the file cannot be
-// opened.
+// file and a reader over it, sharing nothing with the UI thread's connection. Its reads
+// hold no snapshot between them, so the till's log is copied back and restarted while a
+// report is drawn, and it is cut when the reader ends. Opened and used on the worker;
+// throws SqliteError when the file cannot be opened.
 class DetachedTradeReportReader {
 public:
     explicit DetachedTradeReportReader(const QString& filePath);

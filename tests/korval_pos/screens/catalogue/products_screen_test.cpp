@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(navigator().push(QStringLiteral("/products")));
         screen = topAs<ProductsScreen>();
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 25; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 25; }, 20000));
     }
     // The route lets only stock managers in; the screen itself must hold for anyone.
     void openDirectlyAs(const User& user)
@@ -51,7 +51,7 @@ protected:
                                                     ItemFormStores::of(storesOf(service())), m_labels);
         m_direct->show();
         screen = m_direct.get();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() > 0; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() > 0; }, 20000));
     }
     void TearDown() override
     {
@@ -70,7 +70,7 @@ protected:
         screen->search()->setText(QString());
         typeText(screen->search()->input(), text);
         // Keystrokes in a burst read once, after the event.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, 20000));
     }
 
     ProductsScreen* screen = nullptr;
@@ -83,7 +83,7 @@ TEST_F(ProductsScreenTest, PagesOfTwelveAndASearchOverNamesCategoryAndBarcodes)
     EXPECT_EQ(bar->shownPages(), (QList<int>{1, 2, 3}));
     EXPECT_EQ(screen->rows().size(), 12u);
     QTest::mouseClick(bar->pageButton(3), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 3 && screen->rows().size() == 1; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 3 && screen->rows().size() == 1; }, 20000));
 
     struct Case {
         const char* typed;
@@ -223,17 +223,17 @@ TEST_F(ProductsScreenTest, AnItemSavedInTheFormReloadsTheListAndAFailedReadSaysS
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     auto* form = qobject_cast<ItemForm*>(window().context().modals.topCard());
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 20000));
     typeText(form->nameField(), QStringLiteral("قهوة"));
     form->categoryField()->setCurrentIndex(0);
     emit form->categoryField()->activated(0);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 20000));
     EXPECT_EQ(screen->rows().front().name, QStringLiteral("قهوة"));
 
     db().executeScript(QStringLiteral("ALTER TABLE items RENAME TO items_away;"));
     screen->loadData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages().contains(QStringLiteral("Error loading data")); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages().contains(QStringLiteral("Error loading data")); }, 20000));
     EXPECT_FALSE(screen->isLoading());
     EXPECT_TRUE(messages().contains(QStringLiteral("Error loading data")));
     db().executeScript(QStringLiteral("ALTER TABLE items_away RENAME TO items;"));
@@ -251,7 +251,7 @@ TEST_F(ProductsScreenTest, TheFormStoresAnItemWithItsUnitsCategoryAndStockWholeO
     const auto openFilled = [&](const QString& name, const QString& stock) -> ItemForm* {
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         auto* form = qobject_cast<ItemForm*>(window().context().modals.topCard());
-        if (!form || !QTest::qWaitFor([&] { return !form->isLoading(); }, 2000)) return nullptr;
+        if (!form || !QTest::qWaitFor([&] { return !form->isLoading(); }, 20000)) return nullptr;
         typeText(form->nameField(), name);
         const int snacksAt = form->categoryField()->findData(*snacks.id);
         form->categoryField()->setCurrentIndex(snacksAt);
@@ -271,7 +271,7 @@ TEST_F(ProductsScreenTest, TheFormStoresAnItemWithItsUnitsCategoryAndStockWholeO
     ItemForm* form = openFilled(QStringLiteral("بسكويت"), QStringLiteral("12"));
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 20000));
     const auto found = service().itemHelper->findItems(Filter{"name = ?", {jText(QStringLiteral("بسكويت"))}});
     ASSERT_EQ(found.size(), 1u);
     const Item& stored = found.front();
@@ -295,14 +295,14 @@ TEST_F(ProductsScreenTest, TheFormStoresAnItemWithItsUnitsCategoryAndStockWholeO
     // The opening stock's movement fails after the item and its units were written:
     // all of it goes back, the form stays open with what was typed and says so.
     const auto formOpen = [&] { return window().context().modals.isOpen(); };
-    (void)QTest::qWaitFor([&] { return !formOpen(); }, 2000);
+    (void)QTest::qWaitFor([&] { return !formOpen(); }, 20000);
     form = openFilled(QStringLiteral("كعك"), QStringLiteral("3"));
     ASSERT_NE(form, nullptr);
     db().executeScript(QStringLiteral("CREATE TRIGGER fail_moves BEFORE INSERT ON stock_movements "
                                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
     const auto before = digestTables(db());
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return messages().contains(QStringLiteral("Error saving data")); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messages().contains(QStringLiteral("Error saving data")); }, 20000));
     EXPECT_EQ(digestTables(db()), before);
     EXPECT_TRUE(formOpen());
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("كعك"));

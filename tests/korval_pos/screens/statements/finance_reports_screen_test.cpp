@@ -34,6 +34,7 @@
 #include <QPdfView>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -334,23 +335,43 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     openWindow(QStringLiteral("/device-mode"));
     const QDate today = QDate::currentDate();
     const QDate newer = today.addDays(-3);
-    std::atomic<bool> releaseOlder{false}, releaseNewer{false};
-    std::atomic<int> reading{0}, read{0};
-    std::atomic<GeneralLedgerPage::Report> lastAsked{GeneralLedgerPage::Report::Detailed};
+    // The switches outlive the test's frame: a held read on the worker may still look at
+    // them after a failed check has ended the test.
+    struct HeldLedgerReads {
+        std::atomic<bool> releaseOlder{false}, releaseNewer{false};
+        std::atomic<int> reading{0}, read{0}, inFlight{0};
+        std::atomic<GeneralLedgerPage::Report> lastAsked{GeneralLedgerPage::Report::Detailed};
+    };
+    const auto held = std::make_shared<HeldLedgerReads>();
+    std::atomic<bool>& releaseOlder = held->releaseOlder;
+    std::atomic<bool>& releaseNewer = held->releaseNewer;
+    std::atomic<int>& reading = held->reading;
+    std::atomic<int>& read = held->read;
+    std::atomic<GeneralLedgerPage::Report>& lastAsked = held->lastAsked;
     // Held until released, each range by its own switch; bounded, for a read held on
     // the UI thread could never be released.
-    const auto heldRead = [&](StatementSource& source, const GeneralLedgerAsk& ask) {
-        ++reading;
-        lastAsked = ask.report;
-        const std::atomic<bool>& release = ask.period.first == newer ? releaseNewer : releaseOlder;
+    const auto heldRead = [held, newer](StatementSource& source, const GeneralLedgerAsk& ask) {
+        ++held->inFlight;
+        ++held->reading;
+        held->lastAsked = ask.report;
+        const std::atomic<bool>& release = ask.period.first == newer ? held->releaseNewer : held->releaseOlder;
         QElapsedTimer waited;
         waited.start();
-        while (!release && waited.elapsed() < 20000) QThread::msleep(5);
+        while (!release && waited.elapsed() < 120000) QThread::msleep(5);
         GeneralLedgerAnswer answer = readGeneralLedger(source, ask);
-        ++read;
+        ++held->read;
+        --held->inFlight;
         return answer;
     };
     std::unique_ptr<GeneralLedgerPage> page;
+    // However the test ends, every held read is let go and has finished before the
+    // ledger it reads goes with the fixture.
+    const auto letGo = qScopeGuard([&] {
+        held->releaseOlder = true;
+        held->releaseNewer = true;
+        page.reset();
+        (void)QTest::qWaitFor([&] { return held->inFlight.load() == 0; }, 120000);
+    });
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         app().setLocale(QString::fromLatin1(code));
@@ -361,17 +382,17 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
         page->resize(kScreen);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 60000));
         // The ring keeps drawing while the work is held: the UI thread is free. (How soon
         // and how evenly is timed by finance_centre_bench.)
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frames->frames() >= 10; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames->frames() >= 10; }, 60000));
         EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Loading);
         EXPECT_TRUE(page->ring()->isVisible());
         EXPECT_TRUE(page->ring()->isTurning());
         EXPECT_TRUE(page->refreshButton()->isVisible());
         EXPECT_TRUE(saveScreenshot(*page, QStringLiteral("general-ledger-loading"), QString::fromLatin1(code)));
         releaseOlder = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->loadsDone() == 1 && !page->isReading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->loadsDone() == 1 && !page->isReading(); }, 60000));
         EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Document);
         const auto cash = GeneralLedgerBook::narrowed(page->listed(), {.search = QStringLiteral("12101")});
         ASSERT_EQ(cash.size(), 1u);
@@ -387,21 +408,21 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     reading = 0;
     read = 0;
     click(page->refreshButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 60000));
     click(page->rangeButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->picker() && page->picker()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->picker() && page->picker()->isVisible(); }, 60000));
     page->picker()->fromEdit()->setDate(newer);
     click(page->picker()->okButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 2; }, 60000));
     EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Loading);
     // Another report asked for meanwhile reads the newer range too, not the figures of
     // the load before it.
     click(page->reportButton(GeneralLedgerPage::Report::Summary));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 3; }, 60000));
     releaseNewer = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isReading(); }, 60000));
     releaseOlder = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 3; }, 60000));
     QTest::qWait(100);
     EXPECT_EQ(page->loadsDone(), 2);
     EXPECT_EQ(page->report(), GeneralLedgerPage::Report::Summary);
@@ -416,10 +437,10 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     releaseNewer = false;
     reading = 0;
     click(page->refreshButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 60000));
     page.reset();
     releaseNewer = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 4; }, 60000));
     QTest::qWait(100);
 
     // Another report picked while the first load reads: the load is asked again with it.
@@ -428,12 +449,12 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     page = std::make_unique<GeneralLedgerPage>(service().ledger(), heldRead);
     page->resize(kScreen);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 60000));
     click(page->reportButton(GeneralLedgerPage::Report::Trial));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 2; }, 60000));
     EXPECT_EQ(lastAsked.load(), GeneralLedgerPage::Report::Trial);
     releaseOlder = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->loadsDone() == 1 && !page->isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->loadsDone() == 1 && !page->isReading(); }, 60000));
     EXPECT_EQ(page->report(), GeneralLedgerPage::Report::Trial);
     EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Document);
 }

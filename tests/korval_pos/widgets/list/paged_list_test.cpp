@@ -11,7 +11,9 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace korval::test {
 namespace {
@@ -135,6 +137,56 @@ TEST_F(PagedListTest, OnlyTheNewestLoadShowsAndAFailedOneKeepsThePage)
     ASSERT_TRUE(settled());
     EXPECT_EQ(reads.back().page, 1);
     EXPECT_EQ(reads.back().text, QStringLiteral("b"));
+}
+
+// A page read away from the UI thread answers later: the list spins meanwhile, an answer
+// that a newer load has overtaken shows nothing even when it comes last, a failed answer
+// keeps the page and says so, and an answer for a list that is gone is dropped.
+TEST_F(PagedListTest, APageReadLaterShowsOnlyTheNewestAnswer)
+{
+    app().setLocale(QStringLiteral("en"));
+    std::vector<std::pair<ListQuery, PagedListState::Answer>> asked;
+    auto* later = new PagedListState(shell, 5,
+                                     PagedListState::FetchLater([&](const ListQuery& query, PagedListState::Answer answer) {
+                                         asked.emplace_back(query, std::move(answer));
+                                     }),
+                                     {}, shell);
+    const auto pageOf = [this](int page) {
+        return PagedListState::Loaded{12, [this, page] {
+                                          std::vector<Row> rows;
+                                          for (int n = (page - 1) * 5 + 1; n <= std::min(page * 5, 12); ++n) rows.push_back({n});
+                                          model->setRecords(std::move(rows));
+                                      }};
+    };
+    later->load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 20000));
+    EXPECT_TRUE(later->isLoading());
+    EXPECT_EQ(table->body(), ListTable::Body::Spinner);
+    later->setPage(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 20000));
+    EXPECT_EQ(asked[1].first.page, 3);
+    asked[1].second(pageOf(3), {});
+    EXPECT_FALSE(later->isLoading());
+    EXPECT_EQ(shown(), (std::vector<int>{11, 12}));
+    asked[0].second(pageOf(1), {});  // the older answer, last
+    EXPECT_EQ(shown(), (std::vector<int>{11, 12}));
+    EXPECT_EQ(later->page(), 3);
+    EXPECT_EQ(later->total(), 12);
+
+    LogCapture log;
+    later->load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3; }, 20000));
+    asked[2].second(std::nullopt, QStringLiteral("disk gone"));
+    EXPECT_FALSE(later->isLoading());
+    EXPECT_EQ(shown(), (std::vector<int>{11, 12}));
+    EXPECT_TRUE(errors().contains(QStringLiteral("Error loading data")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Error loading data: disk gone")));
+
+    later->load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 4; }, 20000));
+    delete later;
+    asked[3].second(pageOf(1), {});
+    EXPECT_EQ(shown(), (std::vector<int>{11, 12}));
 }
 
 TEST_F(PagedListTest, EmptyViewNamesWhatTheListHolds)

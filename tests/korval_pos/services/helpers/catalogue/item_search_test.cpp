@@ -219,6 +219,51 @@ TEST_F(ItemSearchTest, TheScreensConditionsAreInsideTheSearch)
     }
 }
 
+// The products list is the item search with the goods and the category's name inside
+// it: its pages together are the search's matches, each once, in the list's order, its
+// count is theirs, and a text no item or category holds is known without reading items.
+TEST_F(ItemSearchTest, TheProductsListPagesAndCountsTheSearchsMatches)
+{
+    for (int i = 0; i < 15; ++i)
+        addItem(QStringLiteral("شاي خدمة %1").arg(i), QStringLiteral("Tea service %1").arg(i), {}, QStringLiteral("service"));
+    for (int i = 0; i < 27; ++i)
+        addItem(QStringLiteral("شاي %1").arg(26 - i, 2, 10, QLatin1Char('0')), QStringLiteral("Tea good %1").arg(i),
+                {QStringLiteral("7700%1").arg(i)});
+    const Category tools = seedCategory(db(), Category{.name = QStringLiteral("Qz tools")});
+    seedItem(db(), Item{.name = QStringLiteral("مطرقة"), .nameEn = QStringLiteral("Hammer"), .type = QStringLiteral("item"),
+                        .taxPerc = 15, .price = 0, .category = tools.id, .categoryName = tools.name});
+
+    for (const char* typed : {"", "t", "te", "tea", "77001", "qz", "good 2", "tea milk", "zz"}) {
+        SCOPED_TRACE(typed);
+        const QString text = QString::fromUtf8(typed);
+        QStringList matches;
+        for (const Item& i : items().searchItemsOfType(QStringLiteral("item"), text, {}, ItemHelper::ItemOrder::Oldest, 1000))
+            matches << i.name;
+        for (const SortChoice sort : {SortChoice::NewestFirst, SortChoice::NameAsc}) {
+            QStringList listed;
+            for (int page = 1; page <= 4; ++page) {
+                const ListPage<Item> read = items().listProducts(ListQuery{.text = text, .sort = sort, .page = page});
+                EXPECT_EQ(read.total, matches.size());
+                EXPECT_LE(read.rows.size(), std::size_t(ListQuery::kPageSize));
+                for (const Item& i : read.rows) listed << i.name;
+            }
+            if (sort == SortChoice::NameAsc) {
+                QStringList byName = matches;
+                byName.sort();
+                EXPECT_EQ(listed, byName);
+            } else {
+                QStringList oneOrder = listed, other = matches;
+                oneOrder.sort();
+                other.sort();
+                EXPECT_EQ(oneOrder, other);
+            }
+        }
+    }
+    StatementCounter counter(db());
+    EXPECT_EQ(items().listProducts(ListQuery{.text = QStringLiteral("zz")}).total, 0);
+    EXPECT_EQ(counter.count(QStringLiteral("FROM items")), 0);
+}
+
 TEST_F(ItemSearchTest, EveryItemAndUnitWriteKeepsTheIndexInStep)
 {
     const QString milk = addItem(QStringLiteral("حليب"), QStringLiteral("Milk"), {QStringLiteral("111222")});

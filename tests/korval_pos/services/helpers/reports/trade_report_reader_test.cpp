@@ -7,9 +7,14 @@
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"
 #include "korval_pos/services/sqlite_log.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/documents/invoice_a4.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/purchases_utils.h"
 #include "korval_shared/utils/sales_utils.h"
 #include "test_fixtures/shop_owner.h"
+#include "pdf_probe.h"
+#include "test_support.h"
 
 #include <QFileInfo>
 
@@ -275,8 +280,9 @@ TEST_F(TradeReportReaderTest, AWorkersReaderSeesTheFileAsAtItsFirstRead)
     EXPECT_FALSE(detached.reader().sales(User{.id = QStringLiteral("u9"), .roles = {QStringLiteral("sell")}}, may()));
 }
 
-// The till writes on while a report's read holds its snapshot: the log grows past its
-// limit, and is copied back and cut once the report lets go.
+// The till writes on beside a report's reader: no read holds the log between the
+// reader's reads, so it is copied back and restarted within its limit, and what is left
+// of it is cut once the report ends.
 TEST_F(TradeReportReaderTest, TheLogWrittenDuringAReportIsCutWhenTheReportEnds)
 {
     sell(1, at(5, 2), clerk);
@@ -287,13 +293,93 @@ TEST_F(TradeReportReaderTest, TheLogWrittenDuringAReportIsCutWhenTheReportEnds)
         const DetachedTradeReportReader detached(reader().filePath());
         ASSERT_EQ(collect(*detached.reader().sales(clerk, may())).documents.size(), 1u);
         for (int i = 0; i < 20; ++i) db().execute(QStringLiteral("INSERT INTO till_pad VALUES (zeroblob(1048576))"));
-        EXPECT_GT(QFileInfo(log).size(), kLogSizeLimit);
+        EXPECT_LE(QFileInfo(log).size(), kLogSizeLimit);
+        EXPECT_GT(QFileInfo(log).size(), 0);
     }
     EXPECT_EQ(QFileInfo(log).size(), 0);
     // Nothing of either was lost.
     EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM till_pad"))->at("n"), 20);
     sell(2, at(5, 3), clerk);
     EXPECT_EQ(collect(*DetachedTradeReportReader(reader().filePath()).reader().sales(clerk, may())).documents.size(), 2u);
+}
+
+// A report reads its figures in one go, then its pages a few hundred documents at a
+// time, each part in a read of its own drawn after the read has ended: a sale made while
+// the pages are drawn is in neither, the pages list what the figures counted, and the
+// till's log can be cut meanwhile.
+TEST_F(TradeReportReaderTest, ASaleMadeWhileThePagesAreDrawnIsInNeitherAndTheLogIsCutMeanwhile)
+{
+    // 700 documents over the month, a score of them on each stamp, so that the parts end
+    // among documents of one second; every ninth a return.
+    constexpr int kDocuments = 700;
+    db().executeScript(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {n}) "
+        "INSERT INTO sales (id, invoiceNo, customer, user, userName, type, cash, ePayment, tax, discount, total, status, "
+        "createdAt, syncStatus, lastModified) SELECT 'r' || i, printf('R%05d', i), NULL, 'u1', 'Amal', "
+        "CASE WHEN i % 9 = 0 THEN 'Return' ELSE 'Cash' END, (CASE WHEN i % 9 = 0 THEN -1 ELSE 1 END) * (i + 0.37), 0, "
+        "(CASE WHEN i % 9 = 0 THEN -1 ELSE 1 END) * (i % 5 + 0.03), 0, (CASE WHEN i % 9 = 0 THEN -1 ELSE 1 END) * (i + 0.37), "
+        "'closed', printf('2024-05-%02dT10:00:00.000', 30 - i % 30), 0, '2024-05-01T10:00:00.000' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {n}) "
+        "INSERT INTO sales_items (id, invoiceId, item, name, unit, qty, price, tax, discount, syncStatus, lastModified) "
+        "SELECT 'rl' || i, 'r' || i, 'tea', 'Tea', CASE WHEN i % 4 = 0 THEN 'tea-box' ELSE 'tea-piece' END, "
+        "(CASE WHEN i % 9 = 0 THEN -1 ELSE 1 END) * (1 + i % 3), 10, 1.5, 0, 0, '2024-05-01T10:00:00.000' FROM n;")
+                           .replace(QStringLiteral("{n}"), QString::number(kDocuments)));
+    const DetachedTradeReportReader detached(reader().filePath());
+    const auto source = detached.reader().sales(clerk, may());
+    ASSERT_TRUE(source);
+
+    QStringList counted, drawn;
+    const TradeDocuments<Sell> figuresRead = [&](const TradeDocumentSink<Sell>& each) {
+        (*source)([&](const Sell& doc, const UnitFactors& factors) {
+            counted << doc.invoiceNo;
+            each(doc, factors);
+        });
+    };
+    SalesUtils figures;
+    figures.generateFrom(figuresRead, std::nullopt, std::nullopt);
+    ASSERT_EQ(figures.data.count, kDocuments);
+    QStringList stored;
+    for (const Json& row : db().query(QStringLiteral("SELECT invoiceNo FROM sales ORDER BY createdAt, rowid")))
+        stored << qs(row.at("invoiceNo").get<std::string>());
+    EXPECT_EQ(counted, stored);
+
+    const QString log = reader().filePath() + QStringLiteral("-wal");
+    db().execute(QStringLiteral("CREATE TABLE till_pad (x BLOB)"));
+    QString soldMeanwhile;
+    std::optional<Json> cut;
+    qint64 logAfterCut = -1;
+    const TradeDocuments<Sell> pagesRead = [&](const TradeDocumentSink<Sell>& each) {
+        (*source)([&](const Sell& doc, const UnitFactors& factors) {
+            if (drawn.size() == 300) {
+                // Mid-month, among the documents still to come.
+                soldMeanwhile = sell(2, at(5, 29), clerk).invoiceNo;
+                for (int i = 0; i < 6; ++i) db().execute(QStringLiteral("INSERT INTO till_pad VALUES (zeroblob(1048576))"));
+                cut = db().queryOne(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                logAfterCut = QFileInfo(log).size();
+            }
+            drawn << doc.invoiceNo;
+            each(doc, factors);
+        });
+    };
+    test::ScopedAppSupportDir papers;
+    Device shop;
+    shop.shopName = QStringLiteral("Korval Market");
+    const QString path = InvoiceA4::createSalesReport(shop, *DateTime::local(2024, 5, 31, 23, 59, 59),
+                                                      pdf::bundledFont(pdf::BundledFont::Regular), figures,
+                                                      *DateTime::local(2024, 5, 1), pagesRead);
+    ASSERT_FALSE(soldMeanwhile.isEmpty());
+    EXPECT_EQ(drawn, counted);
+    EXPECT_FALSE(drawn.contains(soldMeanwhile));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->at("busy"), 0);
+    EXPECT_EQ(logAfterCut, 0);
+    // The last page's totals are the figures'.
+    const test::PdfProbe pdf = test::PdfProbe::fromFile(path);
+    ASSERT_TRUE(pdf.ok());
+    EXPECT_TRUE(test::PdfProbe::reads(pdf.text(pdf.pages() - 1), DoubleActions::formatCurrency(figures.data.total)));
+    // The next report counts it.
+    const DetachedTradeReportReader later(reader().filePath());
+    EXPECT_EQ(collect(*later.reader().sales(clerk, may())).documents.size(), std::size_t(kDocuments + 1));
 }
 
 TEST_F(TradeReportReaderTest, ChoicesAreSearchedLiterally)
