@@ -5,6 +5,7 @@
 
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/integrity_check.h"
+#include "korval_pos/services/shop_file_preparation.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/table_definitions.h"
 
