@@ -12,6 +12,8 @@
     X(dateRange, "Date Range", "نطاق التاريخ") \
     X(dateFrom, "From", "من") \
     X(dateTo, "To", "إلى") \
+    /* %1, %2: the first and last day that can be picked */ \
+    X(dateTypedRefusedFormat, "Type a whole date from %1 to %2", "اكتب تاريخًا كاملًا من %1 إلى %2") \
     X(newestFirst, "Newest First", "الأحدث أولاً") \
     X(oldestFirst, "Oldest First", "الأقدم أولاً") \
     /* %1: the quoted name of what is deleted */ \

@@ -58,11 +58,16 @@ void apply(QApplication& app)
     app.setStyleSheet(QStringLiteral(
                           "QLineEdit, QComboBox { background: %1; border: none; border-radius: 8px; padding: 8px; }"
                           "QLineEdit:focus, QComboBox:focus { border: 2px solid %2; }"
+                          // A drop-down's open list draws its highlighted entry in the box's
+                          // selection colours, which otherwise take the box's own background:
+                          // white names on a pale or white highlight. The brand's dark teal
+                          // keeps white text readable (the lighter teal does not).
+                          "QComboBox { selection-background-color: %4; selection-color: white; }"
                           "QPushButton { background: %3; color: white; border-radius: 8px; min-width: 88px;"
                           " min-height: 36px; padding: 0 12px; }"
                           "QPushButton:disabled { background: rgba(0,0,0,30); color: rgba(0,0,0,90); }"
                           "QToolTip { color: black; background: white; }")
-                          .arg(css(kPrimaryLight), css(kFocusBorder), css(kPrimary)));
+                          .arg(css(kPrimaryLight), css(kFocusBorder), css(kPrimary), css(kBrand)));
     WheelGuard::install(app);
 }
 

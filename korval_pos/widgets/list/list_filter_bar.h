@@ -13,6 +13,7 @@
 #include <vector>
 
 class QDateEdit;
+class QLabel;
 class QMenu;
 
 namespace korval {
@@ -37,12 +38,15 @@ public:
     QDateEdit* toEdit() const { return m_to; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // Says why OK took nothing: a date typed but not whole, or outside the days offered.
+    QLabel* refusal() const { return m_refusal; }
 
 private:
     QDateEdit* m_from;
     QDateEdit* m_to;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QLabel* m_refusal;
 };
 
 class ListFilterChip : public QPushButton {
