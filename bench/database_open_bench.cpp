@@ -64,7 +64,7 @@ QString wholeCheck(DatabaseService& service)
 {
     service.openReport.integrityChecked = false;
     service.checkIntegrity();
-    while (!service.openReport.integrityChecked) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::sleepUntil([&] { return service.openReport.integrityChecked; }, 3'600'000);
     return service.openReport.integrity;
 }
 
@@ -203,18 +203,20 @@ void BM_StartToFirstWindow(benchmark::State& state)
 // ---- an update's migration and a new installation ----------------------------------------
 
 struct Files {
-    QString current;  // the 100,000-sale shop, up to date
+    QString current;  // the shop, up to date
     QString older;    // the same from before order types, the open-order index, the kept count and the marks
 };
 
-Files& files()
+// Of the 100,000-sale shop and of the million-sale one, each made once.
+Files& files(long long sales = 100'000)
 {
-    static Files* f = [] {
-        auto* out = new Files;
-        out->current = shopCopy(100'000);
-        out->older = scratch().filePath(QStringLiteral("older.db"));
-        bench::workCopy(out->current, out->older);
-        auto db = SqliteDatabase::open(out->older);
+    static auto* made = new std::map<long long, Files>;
+    Files& out = (*made)[sales];
+    if (out.older.isEmpty()) {
+        out.current = shopCopy(sales);
+        out.older = scratch().filePath(QStringLiteral("older-%1.db").arg(sales));
+        bench::workCopy(out.current, out.older);
+        auto db = SqliteDatabase::open(out.older);
         // The indexes and triggers over the columns go first: a column they use cannot be dropped.
         db->executeScript(QStringLiteral(
             "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
@@ -225,9 +227,8 @@ Files& files()
             "DROP INDEX idx_sales_listed_amounts; "
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
             "PRAGMA wal_checkpoint(TRUNCATE);"));
-        return out;
-    }();
-    return *f;
+    }
+    return out;
 }
 
 // Every start: open and find the file up to date (reads only).
@@ -264,7 +265,7 @@ void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 // shortest road; the figure says how long the start window shows.
 void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
 {
-    Files& f = files();
+    Files& f = files(state.range(0));
     const QString work = scratch().filePath(QStringLiteral("work-checkpoints.db"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -285,10 +286,11 @@ void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
 // the first input answered (an event posted once the window is on the screen).
 void BM_FirstStartAfterUpgrade(benchmark::State& state)
 {
-    Files& f = files();
-    Opened& shop = opened(100'000);  // the settings of a shop started before
+    Files& f = files(state.range(0));
+    Opened& shop = opened(state.range(0));  // the settings of a shop started before
+    closeOpened(state.range(0));
     const QString work = scratch().filePath(QStringLiteral("work-start.db"));
-    double firstPaint = 0, gap = 0, input = 0;
+    double firstPaint = 0, gap = 0, hold = 0, input = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::workCopy(f.older, work);
@@ -322,10 +324,13 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
                 QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
             });
         }));
-        while (!prepared.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        bench::sleepUntil([&] { return prepared.isFinished(); }, 3'600'000);
         beat.stop();
         gap = std::max(gap, double(longest) / 1e6);
+        // The opening runs on the UI thread, as in main(): the loop is held meanwhile.
+        const qint64 openFrom = clock.nsecsElapsed();
         auto service = DatabaseService::openAt(work);
+        hold = std::max(hold, double(clock.nsecsElapsed() - openFrom) / 1e6);
         bool answered = false;
         // showFirstWindow pauses the clock once the window is on the screen: the input is
         // posted before, so it is answered in the events that show the window or just after.
@@ -339,6 +344,7 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
     }
     state.counters["first_paint_ms"] = firstPaint;
     state.counters["longest_gap_ms"] = gap;
+    state.counters["open_hold_ms"] = hold;
     state.counters["first_input_ms"] = input;
 }
 
@@ -371,8 +377,10 @@ BENCHMARK(BM_FirstWindow)->Apply(shops);
 BENCHMARK(BM_StartToFirstWindow)->Apply(shops);
 BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndMigrateOlderFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MigrateOlderFileWithCheckpoints)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_FirstStartAfterUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_MigrateOlderFileWithCheckpoints)->ArgName("sales")->Arg(100'000)->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FirstStartAfterUpgrade)->ArgName("sales")->Arg(100'000)->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CreateNewFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

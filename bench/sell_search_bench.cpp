@@ -6,7 +6,7 @@
 //  - BM_DialogSearch: the item search dialog's search (CatalogueSearch::goods ... search:
 //    goods whose names, barcodes or category's name hold the text, the oldest 100 by id),
 //    the same way;
-//  - BM_SellBarTyping: a sell bar in a window (offscreen) given the text, until its
+//  - BM_SellBarTyping: a sell bar in a window (offscreen) typed the text key by key, until its
 //    suggestions come, with a 2 ms heartbeat on the UI thread (longest_gap_ms: the
 //    longest the thread could not have drawn; the bar's 200 ms pause before it searches
 //    is in the time, not in the gap).
@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -62,15 +63,15 @@ DatabaseService& shop()
 
 QString textOf(const benchmark::State& state) { return QString::fromUtf8(kTexts[state.range(0)]); }
 
-// Turns the event loop until `done` (30 s at most).
-template <class Done>
-void turnUntil(Done done)
+// The text typed as a cashier types it, key by key: the bar searches on what was
+// typed (a text set by the program is not a search).
+void typeInto(QWidget* field, const QString& text)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 30000) throw std::runtime_error("no answer came");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
     }
 }
 
@@ -85,7 +86,7 @@ std::vector<Item> lookedUp(const ItemLookup& lookup, const QString& text)
 {
     std::optional<std::vector<Item>> found;
     lookup.byText(text, ProductSearchBar::kSuggestionLimit, [&](std::vector<Item> items) { found = std::move(items); });
-    turnUntil([&] { return found.has_value(); });
+    bench::sleepUntil([&] { return found.has_value(); });
     return *found;
 }
 
@@ -93,7 +94,7 @@ std::vector<Item> dialogFound(const CatalogueSearch& search, const QString& text
 {
     std::optional<std::optional<std::vector<Item>>> found;
     search.search(text, [&](std::optional<std::vector<Item>> items) { found = std::move(items); });
-    turnUntil([&] { return found.has_value(); });
+    bench::sleepUntil([&] { return found.has_value(); });
     if (!*found) throw std::runtime_error("the dialog's search failed");
     return **found;
 }
@@ -261,8 +262,8 @@ void BM_SellBarTyping(benchmark::State& state)
             last = now;
         });
         beat.start();
-        bar->field()->setText(text);
-        turnUntil([&] { return answered > before; });
+        typeInto(bar->field(), text);
+        bench::sleepUntil([&] { return answered > before; });
         const qint64 now = clock.nsecsElapsed();
         gap = std::max(gap, now - last);
         state.SetIterationTime(double(now) / 1e9);
