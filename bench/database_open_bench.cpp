@@ -17,10 +17,24 @@
 //   thread beside the window): 100k 812 ms, 1M 8.2 s (the 1M file is 4.5 GB; SQLite's
 //   quick_check alone takes 6.8 s of a core on it in the sqlite3 shell)
 //   found up to date 7.4 ms; migrated from before the list's marks 504 ms; new file 29 ms
-// The first start after the update (BM_FirstStartAfterUpgrade, 100,000 sales: the size
-// the shared machine allowed) to the start window's first paint, with the longest UI
-// gap while the file is brought up to date beside it, and to the first input answered;
-// BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
+// The first start after the update (BM_FirstStartAfterUpgrade, 100,000 and a million
+// sales from before the list's marks and the ledger's checkpoints; 3 postings a sale) to
+// the start window's first paint, with the longest UI gap while the file is brought up
+// to date beside it, the opening's hold of the UI thread after it, and to the first
+// input answered; BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
+//
+// Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
+// of 3 interleaved repetitions; load 18.8 to 14.4, the whole check 18 to 24):
+//   whole-file check: 100k 1.64 s wall, 0.85 s CPU; 1M 13.5 s wall, 9.6 s CPU (at the
+//   lowest priority on busy cores its wall time is mostly waiting)
+//   bringing the older file up to date: 100k 1.16 s (0.55 s CPU), 1M 13.8 s (9.7 s CPU)
+//   first start after the update, 100k: first paint 3.4 ms, longest UI gap 14 ms (9.5,
+//   14, 105), opening's hold 29 ms, first input answered after 1.34 s
+//   first start after the update, 1M: first paint 3.0 ms, longest UI gap 104 ms (103,
+//   104, 212), opening's hold 16 ms, first input answered after 14.4 s (11.7 to 16.3)
+// The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
+// 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
+// 21, 40 and 125 ms in three runs of 12 s. The gaps are the shared machine's.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/main_window.h"
@@ -46,6 +60,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -171,11 +186,24 @@ void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalSha
 
 // The whole-file check, as the first start of a day and a start after an unclean stop
 // run it beside the window (on its own connection and thread).
+// Beside its wall time, the CPU it takes ("check_cpu_s", the process's while the UI
+// thread sleeps waiting for it): on a busy machine the check at the lowest priority
+// waits for every other program, so its wall time says more of the machine than of it.
 void BM_WholeCheck(benchmark::State& state)
 {
     Opened& shop = opened(state.range(0));
-    for (auto _ : state)
+    const auto processCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpu();
         if (wholeCheck(*shop.service) != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+        cpu += processCpu() - before;
+    }
+    state.counters["check_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 // From the opened service to the first window on the screen.

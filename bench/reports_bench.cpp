@@ -16,6 +16,15 @@
 //   10,000 sales), and the year +371 MB.
 //   PDF, one run each: month 774 pages (3.1 MB file), year 9,091 pages (36.8 MB file,
 //   34 s wall, 29 s CPU); peak_MB 52.4 at both, 5 MB over the process before the month.
+// The till beside a year's report (BM_TillBesideYearReport), 2026-12-18, taskset -c 6,7
+// shared with other developers' compilers, 3 repetitions, load 18 to 24, medians: a sale
+// alone p50 3.79 ms, p99 19.5; beside the report p50 3.67, p99 24.2 (23.0 to 37.0; 203
+// sales beside it); the log's largest size while the report read 29.8 MB (29.3 to 54.8),
+// 0.11 MB as the report let go (its checkpoint cut it), 0.40 MB two sales later. In an
+// earlier run (load 22; the bench then looked only one sale after the report, and had no
+// alone side) the log was 16, 16 and 45.5 MB a sale after the report let go (peak 52 MB,
+// sale p50 6.3 ms, p99 34.2): the report's own cut had given way to a sale being
+// written, and the size limit had cut two of the three at the log's next start.
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/reports/account_statement_reader.h"
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"

@@ -21,6 +21,19 @@
 //    the units of those items. The id order makes both read every match.
 // A text no item holds ("q", "tea milk") costs the bare search a read of the index; the
 // screens' search knows it from the index's pieces.
+//
+// Measured 2026-12-18 (taskset -c 6,7, other developers' compilers sharing those cores;
+// medians of 3 interleaved repetitions; load 13.6 falling to 6.5), "t" / "te" / "q" /
+// "tea milk", ms:
+//   sell and cart bars' lookup: 0.393 / 0.394 / 0.039 / 0.469; bare 0.105 / 0.107 / 36.7 / 1.34
+//   item search dialog:         191 / 149 / 0.046 / 0.456;     bare 143 / 138 / 70.4 / 1.07
+//   sell bar typed (with its 200 ms pause): 281 / 226 / 230 / 196, longest UI gap
+//   33.5 / 6.0 / 9.0 / 4.2 ms
+// The bars' lookup is 3.7 times the bare road for a text many items hold, 0.3 ms more: the
+// twenty items and their units made into records, and the hop to the worker and back;
+// the shortcut makes a miss 900 times faster than the bare read. The dialog reads every
+// match to order them by id (1.34x and 1.08x); before the ordered search became one pass
+// over the items it took 1,584 ms for "t" against the bare 334 (4.7x, load 22).
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
