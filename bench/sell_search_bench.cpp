@@ -33,7 +33,8 @@
 // twenty items and their units made into records, and the hop to the worker and back;
 // the shortcut makes a miss 900 times faster than the bare read. The dialog reads every
 // match to order them by id (1.34x and 1.08x); before the ordered search became one pass
-// over the items it took 1,584 ms for "t" against the bare 334 (4.7x, load 22).
+// over the items it took 1,584 ms for "t" against the bare 334 (4.7x, load 22); after,
+// at load 24 to 25, "t" 380 against 303 (1.25x) and "te" 338 against 234 (1.44x).
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
