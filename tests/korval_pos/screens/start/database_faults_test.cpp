@@ -10,6 +10,7 @@
 #include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_shared/utils/app_paths.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
