@@ -20,8 +20,8 @@
 // The first start after the update (BM_FirstStartAfterUpgrade, 100,000 and a million
 // sales from before the list's marks and the ledger's checkpoints; 3 postings a sale) to
 // the start window's first paint, with the longest UI gap while the file is brought up
-// to date beside it, the opening's hold of the UI thread after it, and to the first
-// input answered; BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
+// to date beside it (and how many gaps passed 50 ms), the opening's hold of the UI
+// thread after it, and to the first input answered; BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
 //
 // Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
 // of 3 interleaved repetitions; load 18.8 to 14.4, the whole check 18 to 24):
@@ -31,7 +31,9 @@
 //   first start after the update, 100k: first paint 3.4 ms, longest UI gap 14 ms (9.5,
 //   14, 105), opening's hold 29 ms, first input answered after 1.34 s
 //   first start after the update, 1M: first paint 3.0 ms, longest UI gap 104 ms (103,
-//   104, 212), opening's hold 16 ms, first input answered after 14.4 s (11.7 to 16.3)
+//   104, 212), opening's hold 16 ms, first input answered after 14.4 s (11.7 to 16.3);
+//   again at load 22.5 to 23: first paint 2.0 ms, longest gap 41.6 ms (28, 42, 55; gaps
+//   over 50 ms: 0, 2, 0), hold 15.6 ms, first input after 8.8 s (7.8 to 10.0)
 // The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
 // 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
 // 21, 40 and 125 ms in three runs of 12 s. The gaps are the shared machine's.
@@ -319,6 +321,7 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
     closeOpened(state.range(0));
     const QString work = scratch().filePath(QStringLiteral("work-start.db"));
     double firstPaint = 0, gap = 0, hold = 0, input = 0;
+    int stalls = 0;  // gaps over 50 ms, in all
     for (auto _ : state) {
         state.PauseTiming();
         bench::workCopy(f.older, work);
@@ -343,6 +346,7 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
         QObject::connect(&beat, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             longest = std::max(longest, now - last);
+            if (now - last > 50'000'000) ++stalls;
             last = now;
         });
         beat.start();
@@ -372,6 +376,7 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
     }
     state.counters["first_paint_ms"] = firstPaint;
     state.counters["longest_gap_ms"] = gap;
+    state.counters["gaps_over_50ms"] = stalls;
     state.counters["open_hold_ms"] = hold;
     state.counters["first_input_ms"] = input;
 }
