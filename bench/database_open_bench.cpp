@@ -21,7 +21,8 @@
 // sales from before the list's marks and the ledger's checkpoints; 3 postings a sale) to
 // the start window's first paint, with the longest UI gap while the file is brought up
 // to date beside it (and how many gaps passed 50 ms), the opening's hold of the UI
-// thread after it, and to the first input answered; BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
+// thread after it, and to the first input answered; BM_MigrateOlderFileWithCheckpoints
+// is that bringing up to date alone.
 //
 // Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
 // of 3 interleaved repetitions; load 18.8 to 14.4, the whole check 18 to 24):
@@ -36,7 +37,7 @@
 //   over 50 ms: 0, 2, 0), hold 15.6 ms, first input after 8.8 s (7.8 to 10.0)
 // The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
 // 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
-// 21, 40 and 125 ms in three runs of 12 s. The gaps are the shared machine's.
+// 21, 40 and 125 ms in three runs of 12 s: gaps of that size are the shared machine's.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/main_window.h"
