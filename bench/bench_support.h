@@ -7,8 +7,10 @@
 #include "korval_shared/utils/json.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,6 +22,23 @@
 #include <vector>
 
 namespace korval::bench {
+
+// Turns the event loop until `done`, asleep between events as an application's idle
+// loop is. (processEvents with a time limit never sleeps: a wait made of it spins, and
+// takes the cores from the workers it waits for, most of all from a check at the lowest
+// priority.)
+template <class Done>
+void sleepUntil(Done done, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;  // to look at the clock while nothing else comes
+    wake.start(20);
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) throw std::runtime_error("no answer came");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
 
 // "?1, ?2, ..., ?n": an IN list of bound values.
 inline std::string placeholders(int n)

@@ -17,10 +17,27 @@
 //   thread beside the window): 100k 812 ms, 1M 8.2 s (the 1M file is 4.5 GB; SQLite's
 //   quick_check alone takes 6.8 s of a core on it in the sqlite3 shell)
 //   found up to date 7.4 ms; migrated from before the list's marks 504 ms; new file 29 ms
-// The first start after the update (BM_FirstStartAfterUpgrade, 100,000 sales: the size
-// the shared machine allowed) to the start window's first paint, with the longest UI
-// gap while the file is brought up to date beside it, and to the first input answered;
-// BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
+// The first start after the update (BM_FirstStartAfterUpgrade, 100,000 and a million
+// sales from before the list's marks and the ledger's checkpoints; 3 postings a sale) to
+// the start window's first paint, with the longest UI gap while the file is brought up
+// to date beside it (and how many gaps passed 50 ms), the opening's hold of the UI
+// thread after it, and to the first input answered; BM_MigrateOlderFileWithCheckpoints
+// is that bringing up to date alone.
+//
+// Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
+// of 3 interleaved repetitions; load 18.8 to 14.4, the whole check 18 to 24):
+//   whole-file check: 100k 1.64 s wall, 0.85 s CPU; 1M 13.5 s wall, 9.6 s CPU (at the
+//   lowest priority on busy cores its wall time is mostly waiting)
+//   bringing the older file up to date: 100k 1.16 s (0.55 s CPU), 1M 13.8 s (9.7 s CPU)
+//   first start after the update, 100k: first paint 3.4 ms, longest UI gap 14 ms (9.5,
+//   14, 105), opening's hold 29 ms, first input answered after 1.34 s
+//   first start after the update, 1M: first paint 3.0 ms, longest UI gap 104 ms (103,
+//   104, 212), opening's hold 16 ms, first input answered after 14.4 s (11.7 to 16.3);
+//   again at load 22.5 to 23: first paint 2.0 ms, longest gap 41.6 ms (28, 42, 55; gaps
+//   over 50 ms: 0, 2, 0), hold 15.6 ms, first input after 8.8 s (7.8 to 10.0)
+// The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
+// 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
+// 21, 40 and 125 ms in three runs of 12 s: gaps of that size are the shared machine's.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/main_window.h"
@@ -46,6 +63,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -64,7 +82,7 @@ QString wholeCheck(DatabaseService& service)
 {
     service.openReport.integrityChecked = false;
     service.checkIntegrity();
-    while (!service.openReport.integrityChecked) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::sleepUntil([&] { return service.openReport.integrityChecked; }, 3'600'000);
     return service.openReport.integrity;
 }
 
@@ -171,11 +189,24 @@ void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalSha
 
 // The whole-file check, as the first start of a day and a start after an unclean stop
 // run it beside the window (on its own connection and thread).
+// Beside its wall time, the CPU it takes ("check_cpu_s", the process's while the UI
+// thread sleeps waiting for it): on a busy machine the check at the lowest priority
+// waits for every other program, so its wall time says more of the machine than of it.
 void BM_WholeCheck(benchmark::State& state)
 {
     Opened& shop = opened(state.range(0));
-    for (auto _ : state)
+    const auto processCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpu();
         if (wholeCheck(*shop.service) != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+        cpu += processCpu() - before;
+    }
+    state.counters["check_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 // From the opened service to the first window on the screen.
@@ -203,18 +234,20 @@ void BM_StartToFirstWindow(benchmark::State& state)
 // ---- an update's migration and a new installation ----------------------------------------
 
 struct Files {
-    QString current;  // the 100,000-sale shop, up to date
+    QString current;  // the shop, up to date
     QString older;    // the same from before order types, the open-order index, the kept count and the marks
 };
 
-Files& files()
+// Of the 100,000-sale shop and of the million-sale one, each made once.
+Files& files(long long sales = 100'000)
 {
-    static Files* f = [] {
-        auto* out = new Files;
-        out->current = shopCopy(100'000);
-        out->older = scratch().filePath(QStringLiteral("older.db"));
-        bench::workCopy(out->current, out->older);
-        auto db = SqliteDatabase::open(out->older);
+    static auto* made = new std::map<long long, Files>;
+    Files& out = (*made)[sales];
+    if (out.older.isEmpty()) {
+        out.current = shopCopy(sales);
+        out.older = scratch().filePath(QStringLiteral("older-%1.db").arg(sales));
+        bench::workCopy(out.current, out.older);
+        auto db = SqliteDatabase::open(out.older);
         // The indexes and triggers over the columns go first: a column they use cannot be dropped.
         db->executeScript(QStringLiteral(
             "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
@@ -225,9 +258,8 @@ Files& files()
             "DROP INDEX idx_sales_listed_amounts; "
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
             "PRAGMA wal_checkpoint(TRUNCATE);"));
-        return out;
-    }();
-    return *f;
+    }
+    return out;
 }
 
 // Every start: open and find the file up to date (reads only).
@@ -264,7 +296,7 @@ void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 // shortest road; the figure says how long the start window shows.
 void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
 {
-    Files& f = files();
+    Files& f = files(state.range(0));
     const QString work = scratch().filePath(QStringLiteral("work-checkpoints.db"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -285,10 +317,12 @@ void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
 // the first input answered (an event posted once the window is on the screen).
 void BM_FirstStartAfterUpgrade(benchmark::State& state)
 {
-    Files& f = files();
-    Opened& shop = opened(100'000);  // the settings of a shop started before
+    Files& f = files(state.range(0));
+    Opened& shop = opened(state.range(0));  // the settings of a shop started before
+    closeOpened(state.range(0));
     const QString work = scratch().filePath(QStringLiteral("work-start.db"));
-    double firstPaint = 0, gap = 0, input = 0;
+    double firstPaint = 0, gap = 0, hold = 0, input = 0;
+    int stalls = 0;  // gaps over 50 ms, in all
     for (auto _ : state) {
         state.PauseTiming();
         bench::workCopy(f.older, work);
@@ -313,6 +347,7 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
         QObject::connect(&beat, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             longest = std::max(longest, now - last);
+            if (now - last > 50'000'000) ++stalls;
             last = now;
         });
         beat.start();
@@ -322,10 +357,13 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
                 QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
             });
         }));
-        while (!prepared.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        bench::sleepUntil([&] { return prepared.isFinished(); }, 3'600'000);
         beat.stop();
         gap = std::max(gap, double(longest) / 1e6);
+        // The opening runs on the UI thread, as in main(): the loop is held meanwhile.
+        const qint64 openFrom = clock.nsecsElapsed();
         auto service = DatabaseService::openAt(work);
+        hold = std::max(hold, double(clock.nsecsElapsed() - openFrom) / 1e6);
         bool answered = false;
         // showFirstWindow pauses the clock once the window is on the screen: the input is
         // posted before, so it is answered in the events that show the window or just after.
@@ -339,6 +377,8 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
     }
     state.counters["first_paint_ms"] = firstPaint;
     state.counters["longest_gap_ms"] = gap;
+    state.counters["gaps_over_50ms"] = stalls;
+    state.counters["open_hold_ms"] = hold;
     state.counters["first_input_ms"] = input;
 }
 
@@ -371,8 +411,10 @@ BENCHMARK(BM_FirstWindow)->Apply(shops);
 BENCHMARK(BM_StartToFirstWindow)->Apply(shops);
 BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndMigrateOlderFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MigrateOlderFileWithCheckpoints)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_FirstStartAfterUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_MigrateOlderFileWithCheckpoints)->ArgName("sales")->Arg(100'000)->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FirstStartAfterUpgrade)->ArgName("sales")->Arg(100'000)->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CreateNewFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

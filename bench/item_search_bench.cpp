@@ -15,6 +15,13 @@
 // phrase is matched as before. The shop's index has 15 segments (more after the edit
 // benchmark); merged into one ('optimize'), the phrase alone takes 0.7 ms instead of
 // 2.8 ("tea milk") and 1.4 instead of 6 ("lipton 250g") in the sqlite3 shell.
+// Again 2026-12-18 at 200,000 items (taskset -c 6,7 shared with other developers'
+// compilers, medians of 5 interleaved, load 6.8 to 7.2), ms: "t" 0.247 against bare
+// 0.113, "te" 0.318 / 0.129, "tea" 0.256 / 0.127, "lipton" 0.306 / 0.182 (1.7 to 2.5x:
+// the bare steps the same rows without making records of them, about 0.15 ms for twenty
+// items and their units); misses "q" and "xq" 0.006 / 47.6 and 49.5, "zzz" 0.029 / 0.042,
+// "tea milk" 0.531 / 1.20, "lipton 250g" 2.40 / 2.88; the first miss after an edit 109
+// (the pieces gathered again); every match of "tea" with units 129 / 104.
 #include "bench/bench_support.h"
 #include "bench/raw_item_search.h"
 #include "bench/shop_files.h"

@@ -3,6 +3,11 @@
 // letters (target at most 16 ms each at the median), a two-letter text that matches
 // nothing (the whole index read), each beside the same search done bare
 // (raw_item_search.h).
+// Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
+// of 5 interleaved repetitions, load 7.2 to 12.6), ms: "a" 0.298 against bare 0.123,
+// "ka" 0.399 / 0.233, "kar" 0.257 / 0.206, "qx" 0.006 / 3.33 (known from the index's
+// pieces). Every one far inside the 16 ms; the searches above the bare make records of
+// the twenty items and their units, which the bare only steps over.
 #include "bench/bench_support.h"
 #include "bench/raw_item_search.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"

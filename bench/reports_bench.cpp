@@ -16,6 +16,15 @@
 //   10,000 sales), and the year +371 MB.
 //   PDF, one run each: month 774 pages (3.1 MB file), year 9,091 pages (36.8 MB file,
 //   34 s wall, 29 s CPU); peak_MB 52.4 at both, 5 MB over the process before the month.
+// The till beside a year's report (BM_TillBesideYearReport), 2026-12-18, taskset -c 6,7
+// shared with other developers' compilers, 3 repetitions, load 18 to 24, medians: a sale
+// alone p50 3.79 ms, p99 19.5; beside the report p50 3.67, p99 24.2 (23.0 to 37.0; 203
+// sales beside it); the log's largest size while the report read 29.8 MB (29.3 to 54.8),
+// 0.11 MB as the report let go (its checkpoint cut it), 0.40 MB two sales later. In an
+// earlier run (load 22; the bench then looked only one sale after the report, and had no
+// alone side) the log was 16, 16 and 45.5 MB a sale after the report let go (peak 52 MB,
+// sale p50 6.3 ms, p99 34.2): the report's own cut had given way to a sale being
+// written, and the size limit had cut two of the three at the log's next start.
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/reports/account_statement_reader.h"
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"
@@ -210,10 +219,12 @@ void BM_SalesReportPdf(benchmark::State& state)
 // A till selling beside a year's sales report: the report's figures for the year read
 // twice on a worker over one snapshot (DetachedTradeReportReader, as the report screen
 // holds it through its figures and pages), while the UI thread writes a ten-line sale
-// every 20 ms on the application's connection. Reported: the sale's p50 and p99 (ms),
-// how many sales, the write-ahead log's largest size while the report read
-// ("wal_peak_MB") and its size once the report let go ("wal_after_MB"). No bare side:
-// the figure is the till's own wait beside the report.
+// every 20 ms on the application's connection; before it, 100 sales at the same pace
+// with no report. Reported: the sale's p50 and p99 (ms) alone ("alone_") and beside the
+// report ("sale_"), how many sales beside it, the write-ahead log's largest size while
+// the report read ("wal_peak_MB"), its size as the report let go ("wal_end_MB") and
+// after two more sales ("wal_after_MB"). No bare side: the figure is the till's own
+// wait beside the report, against the same till alone.
 void BM_TillBesideYearReport(benchmark::State& state)
 {
     DatabaseService& service = shop();
@@ -221,7 +232,7 @@ void BM_TillBesideYearReport(benchmark::State& state)
     const QString path = db.path();
     const QString wal = path + QStringLiteral("-wal");
     std::vector<double> waits;
-    double walPeak = 0, walAfter = 0;
+    double walPeak = 0, walEnd = 0, walAfter = 0;
     static int sold = 0;
     const auto sell = [&] {
         const QString id = QStringLiteral("till-%1").arg(++sold);
@@ -237,7 +248,19 @@ void BM_TillBesideYearReport(benchmark::State& state)
                        {jText(id + QStringLiteral("-%1").arg(l)), jText(id)});
         tx.commit();
     };
+    std::vector<double> alone;
+    const auto timedSale = [&](std::vector<double>& into) {
+        QElapsedTimer clock;
+        clock.start();
+        sell();
+        into.push_back(double(clock.nsecsElapsed()) / 1e6);
+    };
     for (auto _ : state) {
+        // The same till at the same pace with no report, for its own p50 and p99.
+        for (int i = 0; i < 100; ++i) {
+            timedSale(alone);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         std::atomic<bool> done{false};
         std::thread report([&] {
             {
@@ -252,23 +275,30 @@ void BM_TillBesideYearReport(benchmark::State& state)
             done = true;
         });
         while (!done) {
-            QElapsedTimer clock;
-            clock.start();
-            sell();
-            waits.push_back(double(clock.nsecsElapsed()) / 1e6);
+            timedSale(waits);
             walPeak = std::max(walPeak, double(QFileInfo(wal).size()) / (1024.0 * 1024.0));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         report.join();
+        // As the report let go (its own checkpoint cuts the log unless a sale was being
+        // written then), and after two more sales: the first copies the log back, the
+        // second starts it again, cut to the size limit.
+        walEnd = std::max(walEnd, double(QFileInfo(wal).size()) / (1024.0 * 1024.0));
         sell();
-        walAfter = double(QFileInfo(wal).size()) / (1024.0 * 1024.0);
+        sell();
+        walAfter = std::max(walAfter, double(QFileInfo(wal).size()) / (1024.0 * 1024.0));
     }
-    std::sort(waits.begin(), waits.end());
-    const auto at = [&](double q) { return waits.empty() ? 0 : waits[std::min(waits.size() - 1, std::size_t(q * double(waits.size())))]; };
-    state.counters["sale_p50_ms"] = at(0.5);
-    state.counters["sale_p99_ms"] = at(0.99);
+    const auto at = [](std::vector<double> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    };
+    state.counters["alone_p50_ms"] = at(alone, 0.5);
+    state.counters["alone_p99_ms"] = at(alone, 0.99);
+    state.counters["sale_p50_ms"] = at(waits, 0.5);
+    state.counters["sale_p99_ms"] = at(waits, 0.99);
     state.counters["sales"] = double(waits.size());
     state.counters["wal_peak_MB"] = walPeak;
+    state.counters["wal_end_MB"] = walEnd;
     state.counters["wal_after_MB"] = walAfter;
 }
 

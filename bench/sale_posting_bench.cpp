@@ -11,6 +11,23 @@
 // alternating which goes first, and reports the medians of each pair's ratios (wall
 // "x_wall", thread CPU "x_cpu") beside the medians of each side; its time column is the
 // posting's wall time.
+//
+// Measured 2026-12-18 (taskset -c 6,7, other developers' compilers sharing those cores;
+// 150 alternated pairs each, medians; load 19.5 to 17.6), posting against the bare
+// writes on the copy without triggers, wall (CPU in brackets):
+//   1,000 sales, 10 lines:      8.67 ms (2.84) against 7.96 (2.15): 1.08x wall, 1.29x CPU
+//   100,000 sales, 1 line:     11.08 ms (2.22) against 7.93 (1.30): 1.34x, 1.68x
+//   100,000 sales, 10 lines:   11.63 ms (2.90) against 8.37 (2.05): 1.35x, 1.55x
+//   100,000 sales, 50 lines:   25.8 ms (6.92) against 27.9 (8.23):  0.86x, 0.98x
+//   1,000,000 sales, 10 lines: 11.72 ms (3.40) against 8.71 (2.30): 1.33x, 1.55x
+// The wall time is mostly the commit's flush (synchronous=FULL) on both sides; what the
+// triggers cost shows in the CPU, about 0.6 to 1.1 ms a sale.
+// BM_SaleBesideWholeCheck (400 sales in blocks of 25, same load): 100k alone p50 12.1 ms,
+// p99 65.0, beside the check p50 12.0, p99 28.4; 1M alone 11.8 / 193, beside 9.5 / 251.
+// With 200 sales a side p99 is the second slowest, and at that load it moves by a factor
+// of two from run to run: beside the check the sale's p50 does not move. No check ended
+// within a block ("checks" 0): at the lowest priority on cores busy with other programs
+// it reads little in 25 sales' time.
 #include "bench/bench_support.h"
 #include "bench/raw_sale.h"
 #include "bench/shop_files.h"

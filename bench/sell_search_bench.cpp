@@ -6,7 +6,7 @@
 //  - BM_DialogSearch: the item search dialog's search (CatalogueSearch::goods ... search:
 //    goods whose names, barcodes or category's name hold the text, the oldest 100 by id),
 //    the same way;
-//  - BM_SellBarTyping: a sell bar in a window (offscreen) given the text, until its
+//  - BM_SellBarTyping: a sell bar in a window (offscreen) typed the text key by key, until its
 //    suggestions come, with a 2 ms heartbeat on the UI thread (longest_gap_ms: the
 //    longest the thread could not have drawn; the bar's 200 ms pause before it searches
 //    is in the time, not in the gap).
@@ -21,6 +21,20 @@
 //    the units of those items. The id order makes both read every match.
 // A text no item holds ("q", "tea milk") costs the bare search a read of the index; the
 // screens' search knows it from the index's pieces.
+//
+// Measured 2026-12-18 (taskset -c 6,7, other developers' compilers sharing those cores;
+// medians of 3 interleaved repetitions; load 13.6 falling to 6.5), "t" / "te" / "q" /
+// "tea milk", ms:
+//   sell and cart bars' lookup: 0.393 / 0.394 / 0.039 / 0.469; bare 0.105 / 0.107 / 36.7 / 1.34
+//   item search dialog:         191 / 149 / 0.046 / 0.456;     bare 143 / 138 / 70.4 / 1.07
+//   sell bar typed (with its 200 ms pause): 281 / 226 / 230 / 196, longest UI gap
+//   33.5 / 6.0 / 9.0 / 4.2 ms
+// The bars' lookup is 3.7 times the bare road for a text many items hold, 0.3 ms more: the
+// twenty items and their units made into records, and the hop to the worker and back;
+// the shortcut makes a miss 900 times faster than the bare read. The dialog reads every
+// match to order them by id (1.34x and 1.08x); before the ordered search became one pass
+// over the items it took 1,584 ms for "t" against the bare 334 (4.7x, load 22); after,
+// at load 24 to 25, "t" 380 against 303 (1.25x) and "te" 338 against 234 (1.44x).
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -31,6 +45,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -62,15 +77,15 @@ DatabaseService& shop()
 
 QString textOf(const benchmark::State& state) { return QString::fromUtf8(kTexts[state.range(0)]); }
 
-// Turns the event loop until `done` (30 s at most).
-template <class Done>
-void turnUntil(Done done)
+// The text typed as a cashier types it, key by key: the bar searches on what was
+// typed (a text set by the program is not a search).
+void typeInto(QWidget* field, const QString& text)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 30000) throw std::runtime_error("no answer came");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
     }
 }
 
@@ -85,7 +100,7 @@ std::vector<Item> lookedUp(const ItemLookup& lookup, const QString& text)
 {
     std::optional<std::vector<Item>> found;
     lookup.byText(text, ProductSearchBar::kSuggestionLimit, [&](std::vector<Item> items) { found = std::move(items); });
-    turnUntil([&] { return found.has_value(); });
+    bench::sleepUntil([&] { return found.has_value(); });
     return *found;
 }
 
@@ -93,7 +108,7 @@ std::vector<Item> dialogFound(const CatalogueSearch& search, const QString& text
 {
     std::optional<std::optional<std::vector<Item>>> found;
     search.search(text, [&](std::optional<std::vector<Item>> items) { found = std::move(items); });
-    turnUntil([&] { return found.has_value(); });
+    bench::sleepUntil([&] { return found.has_value(); });
     if (!*found) throw std::runtime_error("the dialog's search failed");
     return **found;
 }
@@ -261,8 +276,8 @@ void BM_SellBarTyping(benchmark::State& state)
             last = now;
         });
         beat.start();
-        bar->field()->setText(text);
-        turnUntil([&] { return answered > before; });
+        typeInto(bar->field(), text);
+        bench::sleepUntil([&] { return answered > before; });
         const qint64 now = clock.nsecsElapsed();
         gap = std::max(gap, now - last);
         state.SetIterationTime(double(now) / 1e9);

@@ -440,6 +440,48 @@ auto searchCatalogueFor(const QString& typed, const CatalogueSearchAsk& search, 
     const bool inCategories = search.orCategory && categoryNamedIn(db, text);
     if (!inItems && !inCategories) return {};
 
+    // The index's matches, alone (`rows`) and with the screen's conditions on the items
+    // joined to it (`joinedRows`, the same arguments then the screen's).
+    std::optional<SqlText> rows, joinedRows;
+    std::vector<Json> rowArgs;
+    if (inItems) {
+        if (std::optional<Json> phrase = trigramPhrase(text)) {
+            rowArgs.push_back(search.namesOnly ? jText(QStringLiteral("{name nameEn} : ") + qs(phrase->get<std::string>()))
+                                               : std::move(*phrase));
+            rows = SqlText("SELECT rowid FROM item_search WHERE item_search MATCH ?");
+            joinedRows = SqlText("SELECT item_search.rowid FROM item_search CROSS JOIN items i ON i.rowid = item_search.rowid "
+                                 "WHERE item_search MATCH ? AND ") + joined;
+        } else {
+            // Too short for trigrams: a scan of the index's own text, far smaller than the
+            // items with their units.
+            const SqlText names = search.namesOnly
+                                      ? SqlText("(t.name LIKE ? ESCAPE '\\' OR t.nameEn LIKE ? ESCAPE '\\')")
+                                      : SqlText("(t.name LIKE ? ESCAPE '\\' OR t.nameEn LIKE ? ESCAPE '\\' "
+                                                "OR t.barcodes LIKE ? ESCAPE '\\')");
+            rowArgs.assign(search.namesOnly ? 2 : 3, likeContains(text));
+            rows = SqlText("SELECT t.itemRow FROM item_search_text t WHERE ") + names;
+            joinedRows = SqlText("SELECT t.itemRow FROM item_search_text t CROSS JOIN items i ON i.rowid = t.itemRow WHERE ") +
+                         names + SqlText(" AND ") + joined;
+        }
+    }
+
+    // An order reads every match whatever the limit: one pass over the items of the
+    // screen's conditions keeps those the index or their category's name holds the text
+    // of. A union of the two, sorted afterwards, read the catalogue twice over.
+    if (search.order) {
+        std::vector<SqlText> either;
+        std::vector<Json> args = own;
+        if (rows) {
+            either.push_back(SqlText("rowid IN (") + *rows + SqlText(")"));
+            args.insert(args.end(), rowArgs.begin(), rowArgs.end());
+        }
+        if (inCategories) {
+            either.push_back(SqlText("categoryName LIKE ? ESCAPE '\\'"));
+            args.push_back(likeContains(text));
+        }
+        return find(Filter(bare && SqlText::join(either, SqlText(" OR ")), std::move(args)), page);
+    }
+
     std::optional<SqlText> matches;
     std::vector<Json> args;
     const auto add = [&](SqlText arm, std::vector<Json> armArgs, bool withOwn) {
@@ -447,38 +489,12 @@ auto searchCatalogueFor(const QString& typed, const CatalogueSearchAsk& search, 
         args.insert(args.end(), armArgs.begin(), armArgs.end());
         if (withOwn) args.insert(args.end(), own.begin(), own.end());
     };
-    if (inItems) {
-        if (std::optional<Json> phrase = trigramPhrase(text)) {
-            Json query = search.namesOnly ? jText(QStringLiteral("{name nameEn} : ") + qs(phrase->get<std::string>()))
-                                          : std::move(*phrase);
-            if (filtered)
-                add(SqlText("SELECT item_search.rowid FROM item_search CROSS JOIN items i ON i.rowid = item_search.rowid "
-                            "WHERE item_search MATCH ? AND ") + joined,
-                    {std::move(query)}, true);
-            else
-                add(SqlText("SELECT rowid FROM item_search WHERE item_search MATCH ?"), {std::move(query)}, false);
-        } else {
-            // Too short for trigrams: a scan of the index's own text, far smaller than the
-            // items with their units.
-            const Json pattern = likeContains(text);
-            const SqlText names = search.namesOnly
-                                      ? SqlText("(t.name LIKE ? ESCAPE '\\' OR t.nameEn LIKE ? ESCAPE '\\')")
-                                      : SqlText("(t.name LIKE ? ESCAPE '\\' OR t.nameEn LIKE ? ESCAPE '\\' "
-                                                "OR t.barcodes LIKE ? ESCAPE '\\')");
-            std::vector<Json> patterns(search.namesOnly ? 2 : 3, pattern);
-            if (filtered)
-                add(SqlText("SELECT t.itemRow FROM item_search_text t CROSS JOIN items i ON i.rowid = t.itemRow WHERE ") +
-                        names + SqlText(" AND ") + joined,
-                    std::move(patterns), true);
-            else
-                add(SqlText("SELECT t.itemRow FROM item_search_text t WHERE ") + names, std::move(patterns), false);
-        }
-    }
+    if (inItems) add(filtered ? *joinedRows : *rows, rowArgs, filtered);
     if (inCategories)
         add(SqlText("SELECT rowid FROM items WHERE categoryName LIKE ? ESCAPE '\\' AND ") + bare, {likeContains(text)},
             true);
-    // In stored order the matches stop at the limit's; another order sorts them all.
-    if (!search.order && !search.everyMatch) {
+    // In stored order the matches stop at the limit's; a paged list reads them all.
+    if (!search.everyMatch) {
         *matches += SqlText(" ORDER BY 1 LIMIT ?");
         args.push_back(Json(search.limit));
     }
