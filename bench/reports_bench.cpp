@@ -217,8 +217,8 @@ void BM_SalesReportPdf(benchmark::State& state)
 }
 
 // A till selling beside a year's sales report: the report's figures for the year read
-// twice on a worker over one snapshot (DetachedTradeReportReader, as the report screen
-// holds it through its figures and pages), while the UI thread writes a ten-line sale
+// twice on a worker (DetachedTradeReportReader, as the report screen reads its figures
+// and then its pages, each read ending as it is copied out), while the UI thread writes a ten-line sale
 // every 20 ms on the application's connection; before it, 100 sales at the same pace
 // with no report. Reported: the sale's p50 and p99 (ms) alone ("alone_") and beside the
 // report ("sale_"), how many sales beside it, the write-ahead log's largest size while
