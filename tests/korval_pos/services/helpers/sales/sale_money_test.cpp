@@ -493,6 +493,9 @@ TEST_F(SaleMoneyTest, EveryOrderOfNotesAndReturnsGivesBackNetAndVatToTheCentForE
     // paid in cash by a customer, by card, split, on account, or in cash by a walk-in
     // customer. Everything comes back to the cent but the packing fee, which is not
     // refundable: its 1.25 stays revenue and its 0.19 VAT.
+    // A thousand sales and their corrections on a file that need not outlive the test:
+    // its commits are not waited for on the disk.
+    db().execute(QStringLiteral("PRAGMA synchronous=OFF"));
     ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
         sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
     ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
