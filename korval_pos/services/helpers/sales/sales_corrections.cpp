@@ -152,9 +152,10 @@ bool settleNetAndTax(SellItem& line, double net, double tax, double maxUnitNet)
 
 // The rest of a line as two rows of the same sale line, together exactly `net` and
 // `tax`, for when no one rate gives both: on a net of some hundreds a hundredth of a
-// percent moves the VAT by several cents, while two rows, each at a rate of its own,
-// reach every cent. All units but one and one when there are two or more whole units,
-// else the whole part and the fraction, else two halves.
+// percent moves the VAT by several cents. Two rows reach every cent once their nets
+// are a little apart (a unit or two of money moved from one to the other) and their
+// rates move against each other. All units but one and one when there are two or more
+// whole units, else the whole part and the fraction, else two halves.
 std::optional<std::pair<SellItem, SellItem>> settledInTwoRows(const SellItem& line, double net, double tax,
                                                               double soldUnitNet)
 {
@@ -178,10 +179,11 @@ std::optional<std::pair<SellItem, SellItem>> settledInTwoRows(const SellItem& li
         out.itemTaxPerc.reset();
         return out;
     };
-    // The first row's net moves a cent at a time from its share, its rate a hundredth
-    // at a time from the line's; the second row takes what is left of both.
-    for (long long cents = 0; cents <= 40; ++cents) {
-        const double net1 = roundMoney(share + (cents % 2 ? -1.0 : 1.0) * static_cast<double>((cents + 1) / 2) / 100);
+    // The first row's net moves from its share, its rate a hundredth at a time from the
+    // line's; the second row takes what is left of both.
+    static constexpr double kMoves[] = {0, 0.01, -0.01, 0.02, -0.02, 1, -1, 2, -2, 5, -5, 10, -10, 25, -25, 50, -50};
+    for (const double move : kMoves) {
+        const double net1 = roundMoney(share + move);
         const double net2 = roundMoney(net - net1);
         if (!(net1 > 0) || !(net2 > 0)) continue;
         const std::optional<double> price1 = unitPrice(net1, first), price2 = unitPrice(net2, second);

@@ -725,6 +725,46 @@ TEST_F(SaleMoneyTest, TheRestOfALineNoOneRateSettlesComesBackAsTwoRowsThatEveryR
     EXPECT_EQ(moved("12101"), 0);
 }
 
+TEST(RestOfALineQuoteTest, TheRestOfALargeLineGivesBackItsNetAndVatToTheCentInAtMostTwoRows)
+{
+    // A line at 934.36 a unit before 15 % VAT whose notes and returns left its VAT a cent
+    // or two from what any one two-decimal rate gives on its net.
+    struct Case {
+        double qty, net, tax;
+        std::vector<double> rows;  // the quantities of the rows it comes back as
+    };
+    const Case cases[] = {
+        {1, 934.36, 140.15, {1}},         // as sold: one row
+        {1, 934.36, 140.17, {0.5, 0.5}},  // a single unit two cents off
+        {1, 934.36, 140.13, {0.5, 0.5}},
+        {2, 1868.72, 280.29, {1, 1}},
+        {3, 2803.08, 420.48, {2, 1}},
+        {1.5, 1401.54, 210.25, {1, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qty << " units, " << c.net << " + " << c.tax);
+        Sell source{.type = QStringLiteral("Cash")};
+        source.items.push_back(SellItem{.id = QStringLiteral("tv-line"), .item = QStringLiteral("tv"), .name = QStringLiteral("Television"),
+                                        .unit = QStringLiteral("tv-piece"), .qty = c.qty, .price = 934.36,
+                                        .tax = 934.36 * 0.15});
+        SalesHelper::ReturnBasis basis;
+        basis.lines = {{.paidNet = c.net, .paidTax = c.tax}};
+        const SalesHelper::ReturnQuote quote = SalesHelper::quoteReturn(source, basis, {c.qty});
+        ASSERT_EQ(quote.lines.size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const SellItem& row = quote.lines[i];
+            EXPECT_NEAR(row.qty, c.rows[i], 1e-9);
+            EXPECT_EQ(row.sourceLineId, QStringLiteral("tv-line"));
+            // Stored as price and tax a unit, it reads back the rate it was figured at.
+            const SellItem stored = SellItem::fromMap(row.toMap(QStringLiteral("r")));
+            EXPECT_EQ(lineMoney(stored).tax, lineMoney(row).tax);
+        }
+        EXPECT_NEAR(quote.money.lines.net, c.net, 1e-9);
+        EXPECT_NEAR(quote.money.lines.tax, c.tax, 1e-9);
+        EXPECT_TRUE(quote.completes);
+    }
+}
+
 TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustomersOwnAccount)
 {
     // Two loaves sold to a walk-in customer, one back: a note of 0.50 a loaf on both is
