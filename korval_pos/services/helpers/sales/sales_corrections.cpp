@@ -360,12 +360,14 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
             const UnitNet unit = unitNetForTotal(wanted, rate, take, top);
             line.price = unit.value + sold.discount;
             line.tax = rate > 0 ? line.price * rate / 100 : 0.0;
-            if (rest && !settleNetAndTax(line, net, tax, std::max({sold.price - sold.discount, 2 * net / take, 0.01})))
+            if (rest && !settleNetAndTax(line, net, tax, std::max({sold.price - sold.discount, 2 * net / take, 0.01}))) {
+                // No one rate gives both: two rows of the line do; else the total above.
                 if (auto rows = settledInTwoRows(line, net, tax, sold.price - sold.discount)) {
                     quote.lines.push_back(std::move(rows->first));
                     quote.lines.push_back(std::move(rows->second));
                     continue;
                 }
+            }
         }
         quote.lines.push_back(std::move(line));
     }
