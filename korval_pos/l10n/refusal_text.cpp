@@ -146,6 +146,8 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return filled(s.returnQuantityAboveRemainingFormat(), refusal, s);
     case RefusalCode::CorrectionQuantityNotPositive:
         return filled(s.correctionQuantityFormat(), refusal, s);
+    case RefusalCode::NoteQuantityAboveHeld:
+        return filled(s.noteQuantityAboveHeldFormat(), refusal, s);
     case RefusalCode::ReturnAboveSaleTotal:
         return s.returnAboveSaleTotal();
     case RefusalCode::CreditNoteNotAllowed:

@@ -59,6 +59,9 @@
     X(returnQuantityAboveRemainingFormat, "Return quantity for %1 exceeds remaining returnable quantity (%2)", \
       "كمية الإرجاع لـ %1 تتجاوز الكمية المتبقية القابلة للإرجاع (%2)") \
     X(correctionQuantityFormat, "Item %1 quantity must be positive", "يجب أن تكون كمية الصنف %1 موجبة") \
+    /* %1 the line's item, %2 the quantity the customer still holds */ \
+    X(noteQuantityAboveHeldFormat, "Note quantity for %1 exceeds what the customer still holds (%2)", \
+      "كمية الإشعار للصنف %1 تتجاوز ما لا يزال لدى العميل (%2)") \
     X(returnAboveSaleTotal, "Return amount cannot exceed original sale total", \
       "لا يمكن أن يتجاوز مبلغ الإرجاع إجمالي عملية البيع الأصلية") \
     X(creditNoteNotAllowed, "Cannot create credit note for this transaction type", \

@@ -42,6 +42,8 @@ enum class RefusalCode {
     // args: the line's name, the quantity left to return
     ReturnQuantityAboveRemaining,
     CorrectionQuantityNotPositive,
+    // a note's line above what the customer still holds; args: the line's name, the quantity held
+    NoteQuantityAboveHeld,
     ReturnAboveSaleTotal,
     CreditNoteNotAllowed,
     CreditNoteWithoutLines,

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace korval {
 
@@ -91,15 +93,40 @@ QString feeKey(const SellFee& fee)
 
 bool sameCents(double a, double b) { return std::abs(a - b) < 0.001; }
 
+// A two-decimal rate a stored line reads back unchanged from its price and tax.
+bool rateSurvivesStoring(double price, double rate)
+{
+    return std::abs(roundMoney(price * rate / 100 / price * 100) - rate) <= 1e-9;
+}
+
+// The two-decimal rate, in hundredths of a percent, nearest `from` and within two points
+// of it, at which `qty` units of `price` less `discount` carry exactly `tax`: only the
+// few rates whose tax rounds to it are tried.
+std::optional<long long> rateForTax(double price, double discount, double qty, double tax, long long from)
+{
+    const double base = (price - discount) * qty;
+    if (!(base > 0) || !(price > 0) || !(tax > 0)) return std::nullopt;
+    const long long lo = std::max({static_cast<long long>(std::floor((tax - 0.005) / base * 10000)) - 1, from - 200, 1LL});
+    const long long hi = std::min(static_cast<long long>(std::ceil((tax + 0.005) / base * 10000)) + 1, from + 200);
+    std::optional<long long> best;
+    for (long long h = lo; h <= hi; ++h) {
+        const double rate = static_cast<double>(h) / 100;
+        if (!rateSurvivesStoring(price, rate) || !sameCents(lineMoney(price, discount, rate, qty).tax, tax)) continue;
+        if (!best || std::llabs(h - from) < std::llabs(*best - from)) best = h;
+    }
+    return best;
+}
+
 // Prices `line` so that it comes to exactly `net` and `tax`: the unit net that gives
 // the net, and the two-decimal rate nearest the line's that gives the tax on it (the
-// rate a stored line reads back from its price and tax). Left as it is when none does.
-void settleNetAndTax(SellItem& line, double net, double tax, double maxUnitNet)
+// rate a stored line reads back from its price and tax). False, the line left as it
+// is, when none does.
+bool settleNetAndTax(SellItem& line, double net, double tax, double maxUnitNet)
 {
     const double qty = line.qty;
-    if (!(qty > 0)) return;
+    if (!(qty > 0)) return false;
     const UnitNet unit = unitNetForTotal(net, 0, qty, maxUnitNet);
-    if (!unit.exact) return;
+    if (!unit.exact) return false;
     const double discount = line.discount;
     const double price = unit.value + discount;
     const auto fits = [&](double rate) {
@@ -112,19 +139,69 @@ void settleNetAndTax(SellItem& line, double net, double tax, double maxUnitNet)
         line.itemTaxPerc.reset();
     };
     if (!(tax > 0)) {
-        if (fits(0)) apply(0);
-        return;
+        if (!fits(0)) return false;
+        apply(0);
+        return true;
     }
-    if (!(price > 0) || !(net > 0)) return;
+    if (!(price > 0) || !(net > 0)) return false;
+    const std::optional<long long> rate = rateForTax(price, discount, qty, tax, std::llround(tax / net * 10000));
+    if (!rate || !fits(static_cast<double>(*rate) / 100)) return false;
+    apply(static_cast<double>(*rate) / 100);
+    return true;
+}
+
+// The rest of a line as two rows of the same sale line, together exactly `net` and
+// `tax`, for when no one rate gives both: on a net of some hundreds a hundredth of a
+// percent moves the VAT by several cents. Two rows reach every cent once their nets
+// are a little apart (a unit or two of money moved from one to the other) and their
+// rates move against each other. All units but one and one when there are two or more
+// whole units, else the whole part and the fraction, else two halves.
+std::optional<std::pair<SellItem, SellItem>> settledInTwoRows(const SellItem& line, double net, double tax,
+                                                              double soldUnitNet)
+{
+    const double qty = line.qty;
+    if (!(qty > 0) || !(net > 0) || !(tax > 0)) return std::nullopt;
+    const double whole = std::floor(qty + 1e-9);
+    const double second = qty - whole < 1e-9 && whole >= 2 ? 1.0 : whole >= 1 && qty - whole >= 1e-9 ? qty - whole : qty / 2;
+    const double first = qty - second;
+    const double share = roundMoney(net * first / qty);
     const long long from = std::llround(tax / net * 10000);  // hundredths of a percent
-    for (long long step = 0; step <= 200; ++step)
-        for (const long long hundredths : {from - step, from + step}) {
-            const double rate = static_cast<double>(hundredths) / 100;
-            // The rate must survive the trip through the stored price and tax.
-            if (!(rate > 0) || std::abs(roundMoney(price * rate / 100 / price * 100) - rate) > 1e-9 || !fits(rate)) continue;
-            apply(rate);
-            return;
-        }
+    const auto unitPrice = [&](double rowNet, double rowQty) -> std::optional<double> {
+        const UnitNet unit = unitNetForTotal(rowNet, 0, rowQty, std::max({soldUnitNet, 2 * rowNet / rowQty, 0.01}));
+        if (!unit.exact || !(unit.value + line.discount > 0)) return std::nullopt;
+        return unit.value + line.discount;
+    };
+    const auto row = [&](double rowQty, double price, long long hundredths) {
+        SellItem out = line;
+        out.qty = rowQty;
+        out.price = price;
+        out.tax = price * (static_cast<double>(hundredths) / 100) / 100;
+        out.itemTaxPerc.reset();
+        return out;
+    };
+    // The first row's net moves from its share, its rate a hundredth at a time from the
+    // line's; the second row takes what is left of both.
+    static constexpr double kMoves[] = {0, 0.01, -0.01, 0.02, -0.02, 1, -1, 2, -2, 5, -5, 10, -10, 25, -25, 50, -50};
+    for (const double move : kMoves) {
+        const double net1 = roundMoney(share + move);
+        const double net2 = roundMoney(net - net1);
+        if (!(net1 > 0) || !(net2 > 0)) continue;
+        const std::optional<double> price1 = unitPrice(net1, first), price2 = unitPrice(net2, second);
+        if (!price1 || !price2 || !sameCents(lineMoney(*price1, line.discount, 0, first).net, net1) ||
+            !sameCents(lineMoney(*price2, line.discount, 0, second).net, net2))
+            continue;
+        for (long long step = 0; step <= 100; ++step)
+            for (const long long rate1 : {from - step, from + step}) {
+                if (!(rate1 > 0) || !rateSurvivesStoring(*price1, static_cast<double>(rate1) / 100)) continue;
+                const double tax2 =
+                    roundMoney(tax - lineMoney(*price1, line.discount, static_cast<double>(rate1) / 100, first).tax);
+                const std::optional<long long> rate2 =
+                    rateForTax(*price2, line.discount, second, tax2, std::llround(tax2 / net2 * 10000));
+                if (!rate2) continue;
+                return std::pair{row(first, *price1, rate1), row(second, *price2, *rate2)};
+            }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -283,7 +360,14 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
             const UnitNet unit = unitNetForTotal(wanted, rate, take, top);
             line.price = unit.value + sold.discount;
             line.tax = rate > 0 ? line.price * rate / 100 : 0.0;
-            if (rest) settleNetAndTax(line, net, tax, std::max({sold.price - sold.discount, 2 * net / take, 0.01}));
+            if (rest && !settleNetAndTax(line, net, tax, std::max({sold.price - sold.discount, 2 * net / take, 0.01}))) {
+                // No one rate gives both: two rows of the line do; else the total above.
+                if (auto rows = settledInTwoRows(line, net, tax, sold.price - sold.discount)) {
+                    quote.lines.push_back(std::move(rows->first));
+                    quote.lines.push_back(std::move(rows->second));
+                    continue;
+                }
+            }
         }
         quote.lines.push_back(std::move(line));
     }
@@ -462,24 +546,36 @@ double SalesHelper::standingTotal(const Sell& source) const
 
 namespace {
 
-// A note's lines on what the customer still holds of the line each names (else the first
-// line of its unit): a quantity beyond it taken down to it, a line of which nothing is
-// held left out. Lines naming no sale line, and quantities that are no positive number,
-// are kept for the checks to refuse.
-std::vector<SellItem> linesOnHeld(const Sell& source, const std::vector<double>& held, const std::vector<SellItem>& lines)
+// A note prices only what the customer still holds of the line each names (else the
+// first line of its unit): a line above it is refused, never cut down, so that nothing
+// is charged or credited on goods that came back. Lines naming no sale line, and
+// quantities that are no positive number, are left for the other checks.
+void addLinesAboveHeld(WriteProblems& errors, const Sell& source, const std::vector<double>& held,
+                       const std::vector<SellItem>& lines)
 {
-    std::vector<SellItem> out;
-    for (SellItem line : lines) {
+    std::vector<double> asked(held.size(), 0.0);
+    for (const SellItem& line : lines) {
+        // The line it names (a line copied from the sale carries that line's id), else
+        // the first of its unit with something held, else the first of its unit.
+        const QString* named = line.sourceLineId ? &*line.sourceLineId : line.id ? &*line.id : nullptr;
         std::optional<std::size_t> at;
-        for (std::size_t i = 0; !at && i < source.items.size(); ++i)
-            if (line.sourceLineId ? source.items[i].id == line.sourceLineId : source.items[i].unit == line.unit) at = i;
-        if (at && *at < held.size() && line.qty > 0 && std::isfinite(line.qty)) {
-            if (!(held[*at] > 0)) continue;
-            line.qty = std::min(line.qty, held[*at]);
-        }
-        out.push_back(std::move(line));
+        for (std::size_t i = 0; !at && named && i < source.items.size(); ++i)
+            if (source.items[i].id == *named) at = i;
+        for (std::size_t i = 0; !at && !line.sourceLineId && i < source.items.size() && i < held.size(); ++i)
+            if (source.items[i].unit == line.unit && held[i] - asked[i] > 1e-9) at = i;
+        for (std::size_t i = 0; !at && !line.sourceLineId && i < source.items.size(); ++i)
+            if (source.items[i].unit == line.unit) at = i;
+        if (!at || *at >= held.size() || !(line.qty > 0) || !std::isfinite(line.qty)) continue;
+        asked[*at] += line.qty;
+        if (!(held[*at] > 0))
+            errors.add({RefusalCode::LineFullyReturned, {line.name}},
+                       QStringLiteral("Item ") + line.name + QStringLiteral(" has already been fully returned"));
+        else if (asked[*at] > held[*at] + 1e-9)
+            errors.add({RefusalCode::NoteQuantityAboveHeld, {line.name, quantityText(held[*at])}},
+                       QStringLiteral("Note quantity for ") + line.name +
+                           QStringLiteral(" exceeds what the customer still holds (") + quantityText(held[*at]) +
+                           QLatin1Char(')'));
     }
-    return out;
 }
 
 }  // namespace
@@ -589,12 +685,12 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
             lines = std::move(plan.quote.lines);
             fees = std::move(plan.quote.fees);
         } else {
-            // A note prices only what the customer still holds.
-            if (!isCorrection(source->type)) lines = linesOnHeld(*source, heldQuantities(*source), givenLines);
             errors.append(kind == DocumentType::CreditNote ? validateCreditNote(*source, lines)
                                                            : validateDebitNote(*source, lines));
         }
         if (errors.empty()) errors = RecordValues::correctionLines(givenLines, isReturn);
+        if (errors.empty() && !isReturn && !isCorrection(source->type))
+            addLinesAboveHeld(errors, *source, heldQuantities(*source), lines);
         if (!errors.empty()) {
             reportValidationError(kSales, QString(), errors.logText());
             return errors.refusals();

@@ -447,31 +447,55 @@ TEST_F(SaleMoneyTest, ATotalHalfACentOffItsLinesIsSettledToThemAndAnyOtherIsRefu
               QStringLiteral("Sale total does not match its lines and fees"));
 }
 
-// The issue's cart: juice 3 × 7.99 with 10 % off a unit, chocolate 5 × 1.15, olives
-// 1.5 kg × 9.99 (VAT included), 2.50 typed as cart discount and spread as the cart does,
-// in whole cents of the lines' totals.
-std::vector<SellItem> correctionsCart()
+// A line at a VAT-inclusive unit price (15 %), with `offWithTax` off a unit.
+SellItem inclusiveLine(const char* name, double inclusive, double qty, double offWithTax)
 {
-    const auto line = [](const char* name, double inclusive, double qty, double offWithTax) {
-        return SellItem{.item = QStringLiteral("tea"), .name = QString::fromLatin1(name), .unit = QStringLiteral("tea-piece"),
-                        .unitName = QStringLiteral("Piece"), .qty = qty, .price = inclusive / 1.15,
-                        .tax = inclusive / 1.15 * 0.15, .discount = offWithTax / 1.15};
-    };
-    std::vector<SellItem> lines = {line("Juice", 7.99, 3, 0.799), line("Chocolate", 1.15, 5, 0), line("Olives", 9.99, 1.5, 0)};
+    return SellItem{.item = QStringLiteral("tea"), .name = QString::fromLatin1(name), .unit = QStringLiteral("tea-piece"),
+                    .unitName = QStringLiteral("Piece"), .qty = qty, .price = inclusive / 1.15,
+                    .tax = inclusive / 1.15 * 0.15, .discount = offWithTax / 1.15};
+}
+
+// `typed` off the cart spread over its lines as the cart does, in whole cents of the
+// lines' totals.
+std::vector<SellItem> withCartDiscount(std::vector<SellItem> lines, double typed)
+{
     std::vector<double> weights;
     for (const SellItem& l : lines) weights.push_back(lineMoney(l).total());
-    const std::vector<double> shares = centShares(2.50, weights);
+    const std::vector<double> shares = centShares(typed, weights);
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i].discount += shares[i] / lines[i].qty / 1.15;
     return lines;
 }
 
+// The issue's cart: juice 3 × 7.99 with 10 % off a unit, chocolate 5 × 1.15, olives
+// 1.5 kg × 9.99 (VAT included), 2.50 typed as cart discount.
+std::vector<SellItem> correctionsCart()
+{
+    return withCartDiscount({inclusiveLine("Juice", 7.99, 3, 0.799), inclusiveLine("Chocolate", 1.15, 5, 0),
+                             inclusiveLine("Olives", 9.99, 1.5, 0)},
+                            2.50);
+}
+
+// The same cheap lines after two TVs of 934.36 before VAT with 13.13 off a unit, and
+// 7.77 typed as cart discount: a line whose net is far above a hundred.
+std::vector<SellItem> televisionCart()
+{
+    return withCartDiscount({inclusiveLine("Television", 1074.51, 2, 13.13), inclusiveLine("Juice", 7.99, 3, 0.799),
+                             inclusiveLine("Chocolate", 1.15, 5, 0), inclusiveLine("Olives", 9.99, 1.5, 0)},
+                            7.77);
+}
+
 TEST_F(SaleMoneyTest, EveryOrderOfNotesAndReturnsGivesBackNetAndVatToTheCentForEveryWayOfPaying)
 {
-    // A credit note of 0.30 a juice (C), a debit note raising the juice by 1.00 (D) and a
-    // return of one juice (P), in every order, then the rest back whole or line by line;
-    // the sale paid in cash by a customer, by card, split, on account, or in cash by a
-    // walk-in customer. Everything comes back to the cent but the packing fee, which is
-    // not refundable: its 1.25 stays revenue and its 0.19 VAT.
+    // On the first line of the cart: a credit note of 0.30 a unit (C), a debit note
+    // raising it by 1.00 (D), a return of one unit (P) or partial returns line by line
+    // (L: one unit of the first line, then part of each other line, a return each), in
+    // every order of any of them, then the rest back whole or line by line; the sale
+    // paid in cash by a customer, by card, split, on account, or in cash by a walk-in
+    // customer. Everything comes back to the cent but the packing fee, which is not
+    // refundable: its 1.25 stays revenue and its 0.19 VAT.
+    // A thousand sales and their corrections on a file that need not outlive the test:
+    // its commits are not waited for on the disk.
+    db().execute(QStringLiteral("PRAGMA synchronous=OFF"));
     ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
         sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
     ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
@@ -481,101 +505,271 @@ TEST_F(SaleMoneyTest, EveryOrderOfNotesAndReturnsGivesBackNetAndVatToTheCentForE
         bool named;
     };
     const Kind kinds[] = {{"Cash", true}, {"E-Payment", true}, {"Dual", true}, {"Delayed", true}, {"Cash", false}};
-    const char* orders[] = {"CDP", "CPD", "DCP", "DPC", "PCD", "PDC"};
-    const std::vector<SellItem> cart = correctionsCart();
-    const double net = linesMoney(cart).net;
-    // Service 10 % and delivery 3.50 given back with the goods, packing 1.25 kept, a
-    // loyalty discount of 5 %.
-    std::vector<SellFee> fees = {fee("Service", "424", roundMoney(net * 0.10)), fee("Delivery", "425", 3.50),
-                                 fee("Packing", "426", 1.25), fee("Loyalty", "423", roundMoney(net * 0.05), true)};
-    fees[2].refundable = false;
-    int runs = 0;
-    for (const bool withFees : {false, true})
-        for (const Kind& kind : kinds)
-            for (const char* order : orders)
-                for (const bool lineByLine : {false, true}) {
-                    SCOPED_TRACE(std::string(withFees ? "fees, " : "") + kind.type + (kind.named ? "" : " walk-in") + ", " +
-                                 order + (lineByLine ? ", rest line by line" : ", rest whole"));
-                    Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"),
-                               .type = QString::fromLatin1(kind.type), .items = cart};
-                    if (withFees) given.fees = fees;
-                    const SaleMoney money = saleMoney(given.items, given.fees);
-                    given.total = money.total();
-                    given.tax = money.tax();
-                    given.discount = money.discount();
-                    if (kind.named) given.customer = QStringLiteral("cust");
-                    if (given.type == QLatin1String("Cash")) given.cash = given.total;
-                    if (given.type == QLatin1String("E-Payment")) given.ePayment = given.total;
-                    if (given.type == QLatin1String("Dual")) {
-                        given.cash = 10;
-                        given.ePayment = roundMoney(given.total - 10);
-                    }
-                    const Sell sale = stored(sales().createSale(editor, given));
-                    ASSERT_TRUE(sale.id);
-                    std::vector<QString> sources = {*sale.id};
-                    const auto keep = [&](const Outcome<Sell>& outcome) {
-                        const Sell doc = stored(outcome);
-                        if (doc.id) sources.push_back(*doc.id);
-                        // Nothing leaves the till for a sale on account.
-                        if (documentTypeOf(doc.type) == DocumentType::Return && given.type == QLatin1String("Delayed")) {
-                            EXPECT_EQ(doc.cash, 0);
+    const char* orders[] = {"",    "C",   "D",   "CD",  "DC",  "P",   "L",   "CP",  "PC",
+                            "CL",  "LC",  "DP",  "PD",  "DL",  "LD",  "CDP", "CPD", "DCP",
+                            "DPC", "PCD", "PDC", "CDL", "CLD", "DCL", "DLC", "LCD", "LDC"};
+    struct Cart {
+        const char* name;
+        std::vector<SellItem> lines;
+        std::vector<double> partly;  // what L takes back of each line
+    };
+    const Cart carts[] = {{"the issue's cart", correctionsCart(), {1, 2, 0.5}},
+                          {"two televisions", televisionCart(), {1, 1, 2, 0.5}}};
+    const double stockBefore = *db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>();
+    int runs = 0, splits = 0;
+    for (const Cart& cart : carts)
+        for (const bool withFees : {false, true})
+            for (const Kind& kind : kinds)
+                for (const char* order : orders)
+                    for (const bool lineByLine : {false, true}) {
+                        SCOPED_TRACE(std::string(cart.name) + (withFees ? ", fees, " : ", ") + kind.type +
+                                     (kind.named ? "" : " walk-in") + ", \"" + order +
+                                     (lineByLine ? "\", rest line by line" : "\", rest whole"));
+                        // Service 10 % and delivery 3.50 given back with the goods, packing 1.25
+                        // kept, a loyalty discount of 5 %.
+                        const double net = linesMoney(cart.lines).net;
+                        std::vector<SellFee> fees = {fee("Service", "424", roundMoney(net * 0.10)), fee("Delivery", "425", 3.50),
+                                                     fee("Packing", "426", 1.25), fee("Loyalty", "423", roundMoney(net * 0.05), true)};
+                        fees[2].refundable = false;
+                        Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"),
+                                   .type = QString::fromLatin1(kind.type), .items = cart.lines};
+                        if (withFees) given.fees = fees;
+                        const SaleMoney money = saleMoney(given.items, given.fees);
+                        given.total = money.total();
+                        given.tax = money.tax();
+                        given.discount = money.discount();
+                        if (kind.named) given.customer = QStringLiteral("cust");
+                        if (given.type == QLatin1String("Cash")) given.cash = given.total;
+                        if (given.type == QLatin1String("E-Payment")) given.ePayment = given.total;
+                        if (given.type == QLatin1String("Dual")) {
+                            given.cash = 10;
+                            given.ePayment = roundMoney(given.total - 10);
                         }
-                        return doc;
-                    };
-                    const auto held = [&](std::size_t i) { return sales().heldQuantities(sale)[i]; };
-                    const auto note = [&](double unit) {
-                        SellItem line = sale.items[0];
-                        line.id.reset();
-                        line.sourceLineId = sale.items[0].id;
-                        line.qty = held(0);
-                        line.price = unit;
-                        line.tax = unit * 0.15;
-                        line.discount = 0;
-                        return line;
-                    };
-                    for (const char* step = order; *step; ++step) {
-                        if (*step == 'C') keep(sales().createCreditNote(clerk, *sale.id, {note(0.30)}, QString()));
-                        if (*step == 'D') keep(sales().createDebitNote(clerk, *sale.id, {note(1.00)}, QString()));
-                        if (*step == 'P')
-                            keep(sales().processReturn(clerk, *sale.id, {sale.items[0].copyWith(1.0)}, QString(), ReturnKind::Lines));
-                    }
-                    if (lineByLine) {
-                        for (std::size_t i = 0; i < sale.items.size(); ++i)
-                            keep(sales().processReturn(clerk, *sale.id, {sale.items[i].copyWith(held(i))}, QString(),
+                        const Sell sale = stored(sales().createSale(editor, given));
+                        ASSERT_TRUE(sale.id);
+                        const std::size_t n = sale.items.size();
+                        std::vector<QString> sources = {*sale.id};
+                        std::vector<double> back(n, 0.0);  // quantities the returns' rows took, per sale line
+                        const auto keep = [&](const Outcome<Sell>& outcome) {
+                            const Sell doc = stored(outcome);
+                            if (doc.id) sources.push_back(*doc.id);
+                            if (documentTypeOf(doc.type) == DocumentType::Return) {
+                                // Nothing leaves the till for a sale on account.
+                                if (given.type == QLatin1String("Delayed")) { EXPECT_EQ(doc.cash, 0); }
+                                QSet<QString> named;
+                                for (const SellItem& row : doc.items)
+                                    for (std::size_t i = 0; i < n; ++i)
+                                        if (row.sourceLineId == sale.items[i].id) {
+                                            back[i] += -row.qty;
+                                            if (named.contains(*row.sourceLineId)) ++splits;
+                                            named.insert(*row.sourceLineId);
+                                        }
+                            }
+                            return doc;
+                        };
+                        const auto held = [&](std::size_t i) { return sales().heldQuantities(sale)[i]; };
+                        const auto note = [&](double unit) {
+                            SellItem line = sale.items[0];
+                            line.id.reset();
+                            line.sourceLineId = sale.items[0].id;
+                            line.qty = held(0);
+                            line.price = unit;
+                            line.tax = unit * 0.15;
+                            line.discount = 0;
+                            return line;
+                        };
+                        const auto giveBack = [&](std::size_t i, double qty) {
+                            keep(sales().processReturn(clerk, *sale.id, {sale.items[i].copyWith(qty)}, QString(),
                                                        ReturnKind::Lines));
-                    } else {
-                        keep(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
-                    }
+                        };
+                        for (const char* step = order; *step; ++step) {
+                            if (*step == 'C') keep(sales().createCreditNote(clerk, *sale.id, {note(0.30)}, QString()));
+                            if (*step == 'D') keep(sales().createDebitNote(clerk, *sale.id, {note(1.00)}, QString()));
+                            if (*step == 'P') giveBack(0, 1.0);
+                            if (*step == 'L')
+                                for (std::size_t i = 0; i < n; ++i) giveBack(i, cart.partly[i]);
+                        }
+                        if (lineByLine) {
+                            for (std::size_t i = 0; i < n; ++i) giveBack(i, held(i));
+                        } else {
+                            keep(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+                        }
 
-                    // Debit − credit of each account over the sale and its corrections.
-                    std::map<QString, long long> moved;
-                    for (const QString& source : sources)
-                        for (const JournalEntry& e :
-                             service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(source)})))
-                            for (const JournalEntryLine& l : service().journalEntryHelper->loadLinesFor(*e.id))
-                                moved[l.accountNo] += std::llround(l.debit * 100) - std::llround(l.credit * 100);
-                    long long income = 0, paidIn = 0;
-                    for (const auto& [no, cents] : moved) {
-                        if (no.startsWith(QLatin1Char('4'))) income += cents;
-                        if (no == QLatin1String("12101") || no == QLatin1String("12102") || no == QLatin1String("12501"))
-                            paidIn += cents;
+                        // Debit − credit of each account over the sale and its corrections.
+                        std::map<QString, long long> moved;
+                        for (const QString& source : sources)
+                            for (const JournalEntry& e :
+                                 service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(source)})))
+                                for (const JournalEntryLine& l : service().journalEntryHelper->loadLinesFor(*e.id))
+                                    moved[l.accountNo] += std::llround(l.debit * 100) - std::llround(l.credit * 100);
+                        long long income = 0, paidIn = 0;
+                        for (const auto& [no, cents] : moved) {
+                            if (no.startsWith(QLatin1Char('4'))) income += cents;
+                            if (no == QLatin1String("12101") || no == QLatin1String("12102") || no == QLatin1String("12501"))
+                                paidIn += cents;
+                        }
+                        const long long keptNet = withFees ? 125 : 0, keptVat = withFees ? 19 : 0;
+                        EXPECT_EQ(moved[QStringLiteral("216")], -keptVat);
+                        EXPECT_EQ(income, -keptNet);
+                        EXPECT_EQ(paidIn, keptNet + keptVat);
+                        // Nothing is owed on the customers' heading.
+                        EXPECT_EQ(moved.count(QStringLiteral("125")), 0u);
+                        // Every unit came back once, to stock too, and nothing is left to return.
+                        for (std::size_t i = 0; i < n; ++i) {
+                            EXPECT_NEAR(back[i], sale.items[i].qty, 1e-9) << i;
+                            EXPECT_NEAR(held(i), 0, 1e-9) << i;
+                        }
+                        EXPECT_NEAR(*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>(),
+                                    stockBefore, 1e-6);
+                        EXPECT_EQ(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument).refusal().code,
+                                  RefusalCode::SaleFullyReturned);
+                        ++runs;
+                        if (HasFailure()) return;
                     }
-                    const long long keptNet = withFees ? 125 : 0, keptVat = withFees ? 19 : 0;
-                    EXPECT_EQ(moved[QStringLiteral("216")], -keptVat);
-                    EXPECT_EQ(income, -keptNet);
-                    EXPECT_EQ(paidIn, keptNet + keptVat);
-                    // Nothing is owed on the customers' heading.
-                    EXPECT_EQ(moved.count(QStringLiteral("125")), 0u);
-                    ++runs;
-                    if (HasFailure()) return;
-                }
-    EXPECT_EQ(runs, 120);
+    EXPECT_EQ(runs, 2 * 2 * 5 * 54);
+    // The televisions' rest came back as two rows of their line where one could not settle.
+    EXPECT_GT(splits, 0);
+}
+
+TEST_F(SaleMoneyTest, TheRestOfALineNoOneRateSettlesComesBackAsTwoRowsThatEveryReaderTakesAsTheLine)
+{
+    // Two televisions among cheap lines, paid in cash: one comes back, then a credit note
+    // of 0.30 on the one still held, then the other television alone. Its net and VAT
+    // left sit where no two-decimal rate gives both on one row, so it comes back as two
+    // rows of its sale line.
+    Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+               .items = televisionCart()};
+    given.total = given.cash = saleMoney(given.items, {}).total();
+    given.discount = saleMoney(given.items, {}).discount();
+    const Sell sale = stored(sales().createSale(editor, given));
+    ASSERT_TRUE(sale.id);
+    const double stockBefore = *db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>();
+    const SellItem& tv = sale.items[0];
+    const Sell first = stored(sales().processReturn(clerk, *sale.id, {tv.copyWith(1.0)}, QString(), ReturnKind::Lines));
+    SellItem credit = tv;
+    credit.id.reset();
+    credit.sourceLineId = tv.id;
+    credit.qty = 1;
+    credit.price = 0.30;
+    credit.tax = 0.30 * 0.15;
+    credit.discount = 0;
+    const Sell note = stored(sales().createCreditNote(clerk, *sale.id, {credit}, QString()));
+    const LineMoney sold = lineMoney(tv), once = lineMoney(first.items[0]), credited = lineMoney(note.items[0]);
+    const double netLeft = roundMoney(sold.net + once.net - credited.net);
+    const double taxLeft = roundMoney(sold.tax + once.tax - credited.tax);
+
+    const Sell last = stored(sales().processReturn(clerk, *sale.id, {tv.copyWith(1.0)}, QString(), ReturnKind::Lines));
+    ASSERT_EQ(last.items.size(), 2u);
+    double qty = 0;
+    LineMoney rows;
+    for (const SellItem& row : last.items) {
+        EXPECT_EQ(row.sourceLineId, tv.id);
+        EXPECT_EQ(row.item, tv.item);
+        EXPECT_EQ(row.unit, tv.unit);
+        qty += -row.qty;
+        rows += lineMoney(row);
+    }
+    EXPECT_NEAR(qty, 1, 1e-9);
+    EXPECT_NEAR(-rows.net, netLeft, 1e-9);
+    EXPECT_NEAR(-rows.tax, taxLeft, 1e-9);
+    EXPECT_NEAR(last.tax, -taxLeft, 1e-9);
+    EXPECT_NEAR(last.cash, last.total, 1e-9);
+
+    // Counted as the line: nothing of it is held or returnable, both units are back in stock.
+    EXPECT_NEAR(sales().heldQuantities(sale)[0], 0, 1e-9);
+    EXPECT_NEAR(sales().getReturnedQuantitiesForSale(*sale.id).value(tv.item + QLatin1Char('_') + tv.unit), 2, 1e-9);
+    EXPECT_EQ(sales().processReturn(clerk, *sale.id, {tv.copyWith(1.0)}, QString(), ReturnKind::Lines).refusal().code,
+              RefusalCode::LineFullyReturned);
+    EXPECT_NEAR(*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>(),
+                stockBefore + 2, 1e-6);
+
+    // The cloud's copy carries both rows, naming the line, and reads back to the same money.
+    const Json uploaded = last.toServerCreate();
+    ASSERT_EQ(uploaded["items"].size(), 2u);
+    const Sell pulled = Sell::fromServer(uploaded);
+    ASSERT_EQ(pulled.items.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(pulled.items[i].sourceLineId, tv.id);
+        EXPECT_EQ(lineMoney(pulled.items[i]).net, lineMoney(last.items[i]).net);
+        EXPECT_EQ(lineMoney(pulled.items[i]).tax, lineMoney(last.items[i]).tax);
+    }
+
+    // The 80 mm and A4 returns print each row's amount and the total of both.
+    ScopedAppSupportDir dir;
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const Device shop = *service().deviceHelper->getDevice();
+    for (const QString& path : {Invoice80::createSell(QStringLiteral("SAR"), shop, font, std::nullopt, last),
+                                InvoiceA4::createSell(shop, font, std::nullopt, last)}) {
+        const PdfProbe probe = PdfProbe::fromFile(path);
+        ASSERT_TRUE(probe.ok());
+        QString text;
+        for (int p = 0; p < probe.pages(); ++p) text += probe.text(p);
+        for (const SellItem& row : last.items)
+            EXPECT_TRUE(PdfProbe::reads(text, DoubleActions::formatCurrency(std::abs(lineMoney(row).total()))))
+                << text.toStdString();
+        EXPECT_TRUE(PdfProbe::reads(text, DoubleActions::formatCurrency(std::abs(last.total))));
+        EXPECT_EQ(text.count(QStringLiteral("Television")), 2) << text.toStdString();
+    }
+
+    // A later return takes the rest of the sale, and everything is back to the cent:
+    // VAT, the income accounts together, and the till.
+    stored(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+    const auto moved = [&](const char* like) {
+        return (*db().queryOne(QStringLiteral("SELECT TOTAL(ROUND(debit * 100)) - TOTAL(ROUND(credit * 100)) AS c "
+                                              "FROM journal_entry_lines WHERE accountNo LIKE ?"),
+                               {jText(QString::fromLatin1(like))}))["c"]
+            .get<double>();
+    };
+    EXPECT_EQ(moved("216"), 0);
+    EXPECT_EQ(moved("4%"), 0);
+    EXPECT_EQ(moved("12101"), 0);
+}
+
+TEST(RestOfALineQuoteTest, TheRestOfALargeLineGivesBackItsNetAndVatToTheCentInAtMostTwoRows)
+{
+    // A line at 934.36 a unit before 15 % VAT whose notes and returns left its VAT a cent
+    // or two from what any one two-decimal rate gives on its net.
+    struct Case {
+        double qty, net, tax;
+        std::vector<double> rows;  // the quantities of the rows it comes back as
+    };
+    const Case cases[] = {
+        {1, 934.36, 140.15, {1}},         // as sold: one row
+        {1, 934.36, 140.17, {0.5, 0.5}},  // a single unit two cents off
+        {1, 934.36, 140.13, {0.5, 0.5}},
+        {2, 1868.72, 280.29, {1, 1}},
+        {3, 2803.08, 420.48, {2, 1}},
+        {1.5, 1401.54, 210.25, {1, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qty << " units, " << c.net << " + " << c.tax);
+        Sell source{.type = QStringLiteral("Cash")};
+        source.items.push_back(SellItem{.id = QStringLiteral("tv-line"), .item = QStringLiteral("tv"), .name = QStringLiteral("Television"),
+                                        .unit = QStringLiteral("tv-piece"), .qty = c.qty, .price = 934.36,
+                                        .tax = 934.36 * 0.15});
+        SalesHelper::ReturnBasis basis;
+        basis.lines = {{.paidNet = c.net, .paidTax = c.tax}};
+        const SalesHelper::ReturnQuote quote = SalesHelper::quoteReturn(source, basis, {c.qty});
+        ASSERT_EQ(quote.lines.size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const SellItem& row = quote.lines[i];
+            EXPECT_NEAR(row.qty, c.rows[i], 1e-9);
+            EXPECT_EQ(row.sourceLineId, QStringLiteral("tv-line"));
+            // Stored as price and tax a unit, it reads back the rate it was figured at.
+            const SellItem stored = SellItem::fromMap(row.toMap(QStringLiteral("r")));
+            EXPECT_EQ(lineMoney(stored).tax, lineMoney(row).tax);
+        }
+        EXPECT_NEAR(quote.money.lines.net, c.net, 1e-9);
+        EXPECT_NEAR(quote.money.lines.tax, c.tax, 1e-9);
+        EXPECT_TRUE(quote.completes);
+    }
 }
 
 TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustomersOwnAccount)
 {
-    // Two loaves sold to a walk-in customer, one back: a note of 0.50 a loaf on both
-    // charges the one still held, and none once both are back.
+    // Two loaves sold to a walk-in customer, one back: a note of 0.50 a loaf on both is
+    // refused and writes nothing; on the one still held it charges 0.50; once both are
+    // back there is nothing left to note.
     Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
                .cash = 2.30, .total = 2.30, .items = {loaf(2, 1.15)}};
     const Sell sale = stored(sales().createSale(editor, given));
@@ -584,10 +778,28 @@ TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustome
     change.id.reset();
     change.sourceLineId = sale.items[0].id;
     change.price = 0.50;
-    change.qty = 2;
     for (const bool credit : {false, true}) {
-        const Sell note = stored(credit ? sales().createCreditNote(clerk, *sale.id, {change}, QString())
-                                        : sales().createDebitNote(clerk, *sale.id, {change}, QString()));
+        SCOPED_TRACE(credit ? "credit note" : "debit note");
+        const auto post = [&](const SellItem& line) {
+            return credit ? sales().createCreditNote(clerk, *sale.id, {line}, QString())
+                          : sales().createDebitNote(clerk, *sale.id, {line}, QString());
+        };
+        const long long documents = rowCount("sales"), entries = rowCount("journal_entries");
+        const Outcome<Sell> above = post(change.copyWith(2.0));
+        ASSERT_FALSE(above);
+        expectRefusals(above.refusals(),
+                       {{{RefusalCode::NoteQuantityAboveHeld, {QStringLiteral("Loaf"), QStringLiteral("1.0")}},
+                         QStringLiteral("Note quantity for Loaf exceeds what the customer still holds (1.0)"),
+                         QStringLiteral("كمية الإشعار للصنف ") + isolatedValue("Loaf") +
+                             QStringLiteral(" تتجاوز ما لا يزال لدى العميل (") + isolatedValue("1.0") + QLatin1Char(')')}});
+        // Two lines on the one sale line count together.
+        EXPECT_EQ(sales().createDebitNote(clerk, *sale.id, {change.copyWith(0.5), change.copyWith(0.75)}, QString())
+                      .refusal().code,
+                  RefusalCode::NoteQuantityAboveHeld);
+        EXPECT_EQ(rowCount("sales"), documents);
+        EXPECT_EQ(rowCount("journal_entries"), entries);
+
+        const Sell note = stored(post(change.copyWith(1.0)));
         ASSERT_EQ(note.items.size(), 1u);
         EXPECT_DOUBLE_EQ(note.items[0].qty, 1);
         EXPECT_NEAR(note.total, 0.50, 1e-9);
@@ -604,7 +816,8 @@ TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustome
     }
     EXPECT_EQ(rowCount("sales"), documents);
     ASSERT_TRUE(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
-    EXPECT_EQ(sales().createDebitNote(clerk, *sale.id, {change}, QString()).refusal().code, RefusalCode::DebitNoteWithoutLines);
+    EXPECT_EQ(sales().createDebitNote(clerk, *sale.id, {change}, QString()).refusal().code, RefusalCode::LineFullyReturned);
+    EXPECT_EQ(rowCount("sales"), documents + 1);
 }
 
 TEST_F(SaleMoneyTest, ReturnAndDebitNotePapersSayWhatTheTillPaidAndWhatTheAccountTookOrStillOwes)
