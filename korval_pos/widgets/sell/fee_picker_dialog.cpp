@@ -130,6 +130,9 @@ FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, bool mayDiscount, QW
         if (d.isDiscount && !mayDiscount) {
             tile->setEnabled(false);
             tile->setToolTip(s.lineEditDiscountDenied());
+        } else {
+            // The labels let the pointer through to the tile: a name cut short is read whole here.
+            tile->setToolTip(d.name);
         }
         connect(tile, &QPushButton::clicked, this, [this, i] { done(static_cast<int>(i)); });
         rows->addWidget(tile);

@@ -250,17 +250,6 @@ Filter ItemHelper::itemsMatching(const QString& typed, std::optional<int> firstR
                   std::move(args));
 }
 
-Filter ItemHelper::itemsOrCategoryMatching(const QString& typed)
-{
-    const Filter matching = itemsMatching(typed);
-    // Nothing typed or nothing searchable: the item search alone says so.
-    const QString text = searchText(typed);
-    if (text.isEmpty()) return matching;
-    Filter filter(*matching.where || likeOn("categoryName"), matching.args);
-    filter.args.push_back(likeContains(text));
-    return filter;
-}
-
 namespace {
 
 // A piece of one or two characters (code points, ASCII letters in lower case): a lone

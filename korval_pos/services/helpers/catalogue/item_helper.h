@@ -126,8 +126,6 @@ public:
     // index's stored text. With firstRows, only the first that many matching items in
     // row order (for a read of the first items in row order: it stops early).
     static Filter itemsMatching(const QString& text, std::optional<int> firstRows = std::nullopt);
-    // The same, or the item's category name holds the text.
-    static Filter itemsOrCategoryMatching(const QString& text);
     // The first `limit` items (of every type, in stored order) matching the text, each
     // with all its units (read in one query). A broad first keystroke can match most of
     // the catalogue, so every caller says how many it shows.
