@@ -456,7 +456,9 @@ TEST_F(CartSummaryTest, TheDiscountBadgeNeverCoversTheFeesName)
             if (auto* elided = qobject_cast<ElidedLabel*>(name)) shown = elided->shownText();
             EXPECT_TRUE(shown == fee.name || shown.endsWith(QChar(0x2026))) << shown.toStdString();
             // The pointer goes through the name to the tile, whose hover reads it whole.
-            if (shown != fee.name) EXPECT_EQ(tile->toolTip(), fee.name);
+            if (shown != fee.name) {
+                EXPECT_EQ(tile->toolTip(), fee.name);
+            }
             EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width());
             ASSERT_EQ(badge != nullptr, fee.isDiscount);
             if (!badge) continue;
