@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -62,6 +63,31 @@ void LanLaterReply::whenAnswered(std::function<void(LanReply)> take)
     if (given) take(std::move(*given));
 }
 
+std::shared_ptr<LanLaterReply> LanLaterReply::follower() const
+{
+    auto made = std::make_shared<LanLaterReply>();
+    made->m_abandoned = m_abandoned;
+    return made;
+}
+
+int LanFairTurns::lately(const QString& owner, Clock::time_point now)
+{
+    const auto found = m_began.find(owner);
+    if (found == m_began.end()) return 0;
+    while (!found->empty() && now - found->front() >= m_window) found->pop_front();
+    if (found->empty()) {
+        m_began.erase(found);
+        return 0;
+    }
+    return static_cast<int>(found->size());
+}
+
+void LanFairTurns::took(const QString& owner, Clock::time_point now)
+{
+    lately(owner, now);
+    m_began[owner].push_back(now);
+}
+
 bool lanReplyPending(const LanReply& reply) { return reply.offThread || reply.onUiThread || reply.later; }
 
 LanReply wrapLanReplySteps(LanReply reply, std::function<LanReply(const LanReplyStep&)> wrap)
@@ -72,7 +98,7 @@ LanReply wrapLanReplySteps(LanReply reply, std::function<LanReply(const LanReply
     if (reply.offThread) reply.offThread = around(std::move(reply.offThread));
     if (reply.onUiThread) reply.onUiThread = around(std::move(reply.onUiThread));
     if (reply.later) {
-        auto outer = std::make_shared<LanLaterReply>();
+        auto outer = reply.later->follower();
         reply.later->whenAnswered([outer, around](LanReply given) {
             outer->answer(around([given = std::move(given)] { return given; })());
         });
@@ -139,13 +165,37 @@ struct LanHttpServer::Core {
     // checking threads, a few at a time.
     std::unique_ptr<asio::thread_pool> reader;
     std::unique_ptr<asio::thread_pool> checker;
+    // Costly replies wait here for a checking thread: the owner with the fewest begun
+    // lately goes first, then the one that came first. Any thread, under checksMutex.
+    struct WaitingCheck {
+        quint64 id;
+        QString owner;
+        quint64 order;
+        std::function<void()> run;
+    };
+    std::mutex checksMutex;
+    std::vector<WaitingCheck> checksWaiting;
+    quint64 checksQueued = 0;
+    int checksRunning = 0;
+    LanFairTurns checkTurns;
 
     ~Core() { shutdown(); }
     void accept();
     void forget(quint64 id);
-    // Closes the connection (of that address, when given) still sending its request that
-    // has sent the least for the longest; false when none is.
-    bool reclaim(const std::string* address);
+    // Closes the connection (of that address, when given) still sending its request, or
+    // whose request waits its turn, that has sent the least for the longest; false when
+    // none is. Those in their first moments only when `fresh`: a newcomer does not take
+    // the place of one accepted just before it while another may give way.
+    bool reclaim(const std::string* address, bool fresh);
+    // Closes a reply its peer has read nothing of for a while, of the address (not the
+    // newcomer's) that holds the most connections; false when none is.
+    bool reclaimStuckWriter(const std::string& newcomer);
+    // Any thread: the connection's request waits its turn (a sign-in queued, a check not
+    // begun), or no longer does.
+    void markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later);
+    void markBegun(quint64 id);
+    void queueCheck(quint64 id, QString owner, std::function<void()> run);
+    void beginChecks();  // checksMutex held
     // The owner's WebSockets open now.
     int heldWebSockets(const std::string& owner);
     void ownWebSocket(quint64 id, const std::string& owner);
@@ -165,9 +215,36 @@ public:
     }
 
     const std::string& address() const { return m_address; }
-    // Still sending a request (its head or its body), or refused and draining: one that
-    // may give way for a newcomer.
-    bool receiving() const { return m_receiving; }
+    // Still sending a request (its head or its body), refused and draining, or its
+    // request waiting its turn: one that may give way for a newcomer.
+    bool mayGiveWay() const { return m_receiving || m_waiting; }
+    // Just accepted, its first bytes not read yet: it gives way only when no other may.
+    bool inGrace(std::chrono::steady_clock::time_point now)
+    {
+        return m_stream.rate_policy().bytesRead() == 0 && now - m_acceptedAt < m_core.limits.graceTime;
+    }
+    // How long its peer has read nothing of the reply being written; none when none is.
+    std::optional<std::chrono::steady_clock::duration> stuckWriting(std::chrono::steady_clock::time_point now) const
+    {
+        if (!m_writing) return std::nullopt;
+        return now - m_writtenAt;
+    }
+    void wait(std::shared_ptr<LanLaterReply> later)
+    {
+        m_waiting = true;
+        m_waitingFor = std::move(later);
+    }
+    void begun()
+    {
+        m_waiting = false;
+        m_waitingFor.reset();
+    }
+    // Gone while its reply waited: whoever holds the reply need not make it.
+    void abandonWaiting()
+    {
+        if (m_waitingFor) m_waitingFor->abandon();
+        m_waitingFor.reset();
+    }
     // How little it has sent for how long since its request began (one byte given, so
     // that a newcomer is not taken before its first bytes are read): bytes per second,
     // lower for the idle and the slow.
@@ -187,6 +264,7 @@ public:
     }
     void answer(LanReply reply)
     {
+        begun();
         if (m_upgrade && reply.status == 101) return acceptWebSocket(reply.webSocketOwner.toStdString());
         // A refused upgrade is answered and closed: the peer meant to leave HTTP.
         const bool refusedUpgrade = m_upgrade.has_value();
@@ -397,14 +475,34 @@ private:
             response->body().clear();
             response->set(http::field::content_length, std::to_string(reply.body.size()));
         }
-        m_stream.expires_after(m_core.limits.idleTime);
-        http::async_write(m_stream, *response,
-                          [self = shared_from_this(), response, keepAlive](beast::error_code ec, std::size_t) {
-                              if (!ec && self->m_lingerAfterWrite) return self->lingerThenClose();
-                              if (ec || !keepAlive) return self->finish();
-                              self->m_parser.reset();
-                              self->waitForRequest();
-                          });
+        auto serializer = std::make_shared<http::response_serializer<http::string_body>>(*response);
+        m_writing = true;
+        m_writeStarted = m_writtenAt = std::chrono::steady_clock::now();
+        writeSome(std::move(response), std::move(serializer), keepAlive);
+    }
+
+    // A piece at a time: each piece the peer takes gives it writeStallTime again for the
+    // next, within idleTime for the whole reply.
+    void writeSome(std::shared_ptr<http::response<http::string_body>> response,
+                   std::shared_ptr<http::response_serializer<http::string_body>> serializer, bool keepAlive)
+    {
+        m_stream.expires_at(std::min(std::chrono::steady_clock::now() + m_core.limits.writeStallTime,
+                                     m_writeStarted + m_core.limits.idleTime));
+        auto& pieces = *serializer;
+        http::async_write_some(
+            m_stream, pieces,
+            [self = shared_from_this(), response = std::move(response), serializer = std::move(serializer),
+             keepAlive](beast::error_code ec, std::size_t written) mutable {
+                if (!ec && !serializer->is_done()) {
+                    if (written > 0) self->m_writtenAt = std::chrono::steady_clock::now();
+                    return self->writeSome(std::move(response), std::move(serializer), keepAlive);
+                }
+                self->m_writing = false;
+                if (!ec && self->m_lingerAfterWrite) return self->lingerThenClose();
+                if (ec || !keepAlive) return self->finish();
+                self->m_parser.reset();
+                self->waitForRequest();
+            });
     }
 
     void finish()
@@ -421,8 +519,14 @@ private:
     quint64 m_id;
     LanStream m_stream;
     std::string m_address;
+    std::chrono::steady_clock::time_point m_acceptedAt = std::chrono::steady_clock::now();
     bool m_fresh = false;
     bool m_receiving = true;
+    bool m_waiting = false;
+    std::shared_ptr<LanLaterReply> m_waitingFor;
+    bool m_writing = false;
+    std::chrono::steady_clock::time_point m_writeStarted;
+    std::chrono::steady_clock::time_point m_writtenAt;
     std::chrono::steady_clock::time_point m_receivingSince = std::chrono::steady_clock::now();
     std::uint64_t m_receivedBefore = 0;
     bool m_draining = false;
@@ -446,8 +550,10 @@ void LanHttpServer::Core::accept()
             // A peer past its share, or the server full, gives way first where a slot only
             // waits for a head; with none, the newcomer is refused at once, not queued.
             const bool room = !failed &&
-                              (perAddress[address] < limits.maxPerAddress || reclaim(&address)) &&
-                              (static_cast<int>(connections.size()) < limits.maxConnections || reclaim(nullptr));
+                              (perAddress[address] < limits.maxPerAddress || reclaim(&address, false) ||
+                               reclaim(&address, true)) &&
+                              (static_cast<int>(connections.size()) < limits.maxConnections || reclaim(nullptr, false) ||
+                               reclaimStuckWriter(address) || reclaim(nullptr, true));
             if (!room) {
                 beast::error_code ignored;
                 socket.close(ignored);
@@ -554,13 +660,17 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
             one.emplace_back(id, std::move(made));
             deliver(weakCore, std::move(one));
         };
-        if (reply.offThread) {
-            asio::thread_pool* pool = reply.costly ? core->checker.get() : core->reader.get();
-            if (pool) asio::post(*pool, [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
+        if (reply.offThread && reply.costly) {
+            core->markWaiting(id, nullptr);
+            core->queueCheck(id, std::move(reply.costlyOwner),
+                             [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
+        } else if (reply.offThread) {
+            if (core->reader) asio::post(*core->reader, [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
         } else if (reply.onUiThread) {
             QMetaObject::invokeMethod(
                 &core->context, [back, make = std::move(reply.onUiThread)] { back(lanHttpMade(make)); }, Qt::QueuedConnection);
         } else if (reply.later) {
+            core->markWaiting(id, reply.later);
             reply.later->whenAnswered(back);
         } else {
             ready.emplace_back(id, std::move(reply));
@@ -576,17 +686,73 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
     });
 }
 
+void LanHttpServer::Core::markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later)
+{
+    asio::post(ioc, [weakCore = self, id, later = std::move(later)]() mutable {
+        auto core = weakCore.lock();
+        if (!core) return;
+        if (const auto found = core->connections.find(id); found != core->connections.end())
+            found->second->wait(std::move(later));
+        else if (later)
+            later->abandon();
+    });
+}
+
+void LanHttpServer::Core::markBegun(quint64 id)
+{
+    asio::post(ioc, [weakCore = self, id] {
+        auto core = weakCore.lock();
+        if (!core) return;
+        if (const auto found = core->connections.find(id); found != core->connections.end()) found->second->begun();
+    });
+}
+
+void LanHttpServer::Core::queueCheck(quint64 id, QString owner, std::function<void()> run)
+{
+    const std::lock_guard lock(checksMutex);
+    checksWaiting.push_back({id, std::move(owner), checksQueued++, std::move(run)});
+    beginChecks();
+}
+
+void LanHttpServer::Core::beginChecks()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (checker && checksRunning < std::max(1, limits.checkThreads) && !checksWaiting.empty()) {
+        auto next = checksWaiting.begin();
+        int nextTurns = checkTurns.lately(next->owner, now);
+        for (auto it = std::next(checksWaiting.begin()); it != checksWaiting.end(); ++it) {
+            const int turns = checkTurns.lately(it->owner, now);
+            if (turns < nextTurns || (turns == nextTurns && it->order < next->order)) {
+                next = it;
+                nextTurns = turns;
+            }
+        }
+        WaitingCheck check = std::move(*next);
+        checksWaiting.erase(next);
+        checkTurns.took(check.owner, now);
+        ++checksRunning;
+        markBegun(check.id);
+        asio::post(*checker, [this, run = std::move(check.run)] {
+            run();
+            const std::lock_guard lock(checksMutex);
+            --checksRunning;
+            beginChecks();
+        });
+    }
+}
+
 void LanHttpServer::Core::forget(quint64 id)
 {
     const auto found = connections.find(id);
     if (found == connections.end()) return;
+    found->second->abandonWaiting();
     const auto share = perAddress.find(found->second->address());
     if (share != perAddress.end() && --share->second <= 0) perAddress.erase(share);
     connections.erase(found);
     openCount = static_cast<int>(connections.size());
 }
 
-bool LanHttpServer::Core::reclaim(const std::string* address)
+bool LanHttpServer::Core::reclaim(const std::string* address, bool fresh)
 {
     // Idle connections, slow heads and slow bodies alike: whoever sends least for its
     // time goes first, so that a trickle holds a slot no longer than silence does.
@@ -595,7 +761,8 @@ bool LanHttpServer::Core::reclaim(const std::string* address)
     quint64 slowestId = 0;
     double slowestRate = 0;
     for (const auto& [id, connection] : connections) {
-        if (!connection->receiving() || (address && connection->address() != *address)) continue;
+        if ((address && connection->address() != *address) || !connection->mayGiveWay()) continue;
+        if (!fresh && connection->inGrace(now)) continue;
         const double rate = connection->sendingRate(now);
         if (!slowest || rate < slowestRate) {
             slowest = connection;
@@ -606,6 +773,34 @@ bool LanHttpServer::Core::reclaim(const std::string* address)
     if (!slowest) return false;
     slowest->drop();
     forget(slowestId);
+    return true;
+}
+
+bool LanHttpServer::Core::reclaimStuckWriter(const std::string& newcomer)
+{
+    // A reply no one reads holds its slot for writeStallTime at most; meanwhile the
+    // address that holds the most gives way before a newcomer from elsewhere is refused.
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<LanHttpConnection> chosen;
+    quint64 chosenId = 0;
+    int chosenShare = 0;
+    std::chrono::steady_clock::duration chosenStuck{};
+    for (const auto& [id, connection] : connections) {
+        if (connection->address() == newcomer) continue;
+        const auto stuck = connection->stuckWriting(now);
+        if (!stuck || *stuck < limits.stuckWriteTime) continue;
+        const auto held = perAddress.find(connection->address());
+        const int share = held == perAddress.end() ? 0 : held->second;
+        if (!chosen || share > chosenShare || (share == chosenShare && *stuck > chosenStuck)) {
+            chosen = connection;
+            chosenId = id;
+            chosenShare = share;
+            chosenStuck = *stuck;
+        }
+    }
+    if (!chosen) return false;
+    chosen->drop();
+    forget(chosenId);
     return true;
 }
 

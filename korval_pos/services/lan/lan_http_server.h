@@ -9,7 +9,9 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,9 @@ struct LanReply {
     // `offThread` runs on the server's checking threads instead (a few at a time): a
     // costly check, such as a password's, that a menu read must not wait behind.
     bool costly = false;
+    // Whose costly check it is (a device): the owner with the fewest checks begun lately
+    // goes first, so that one owner's many never hold back another's first.
+    QString costlyOwner;
     // Set (and `offThread` not), it replaces this reply and runs on the thread that made
     // the server: what a reply made off it leads to that must be done there.
     std::function<LanReply()> onUiThread;
@@ -67,12 +72,35 @@ public:
     // Where the answer goes (the server sets it as it sends the handler's replies); an
     // answer given before waits for it.
     void whenAnswered(std::function<void(LanReply)> take);
+    // The connection it was for is gone (given up for a newcomer): whoever holds it need
+    // not make it. Any thread.
+    void abandon() { *m_abandoned = true; }
+    bool abandoned() const { return *m_abandoned; }
+    // A reply made from this one's answer: abandoning it abandons this one too.
+    std::shared_ptr<LanLaterReply> follower() const;
 
 private:
+    std::shared_ptr<std::atomic<bool>> m_abandoned = std::make_shared<std::atomic<bool>>(false);
     std::mutex m_mutex;
     std::optional<LanReply> m_given;
     std::function<void(LanReply)> m_take;
     bool m_answered = false;
+};
+
+// Who has had the most turns lately: the one with the fewest goes first, so that one
+// owner's many tries never hold back another's first. Not thread-safe.
+class LanFairTurns {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit LanFairTurns(std::chrono::milliseconds window = std::chrono::seconds(10)) : m_window(window) {}
+    // Turns the owner began within the window before `now`.
+    int lately(const QString& owner, Clock::time_point now);
+    void took(const QString& owner, Clock::time_point now);
+    void clear() { m_began.clear(); }
+
+private:
+    std::chrono::milliseconds m_window;
+    QHash<QString, std::deque<Clock::time_point>> m_began;
 };
 
 // The reply with `wrap` around each step that is still to make it (off the UI thread,
@@ -122,11 +150,21 @@ struct LanHttpLimits {
     // a large one at no less than that rate.
     std::chrono::milliseconds bodyTime{5'000};
     std::size_t bodyBytesPerSecond = 16 * 1024;
+    // A reply's bytes must keep leaving: one its peer reads nothing of for writeStallTime
+    // is cut, and a whole reply has idleTime.
+    std::chrono::milliseconds writeStallTime{5'000};
     int maxConnections = 128;
     // No one peer address holds more, WebSockets included. A full share, or the whole
-    // cap, first closes the connection (of that address) still sending its request that
-    // has sent the least for the longest, heads and bodies alike.
+    // cap, first closes the connection (of that address) still sending its request, or
+    // whose request waits its turn (a sign-in queued), that has sent the least for the
+    // longest, heads and bodies alike. With none, a newcomer to a full server from
+    // another address takes the place of a reply its peer has read nothing of for
+    // stuckWriteTime, of the address that holds the most connections.
     int maxPerAddress = 16;
+    std::chrono::milliseconds stuckWriteTime{1'000};
+    // A connection just accepted, until its first bytes are read or graceTime has passed,
+    // gives way for a newcomer only when no other may (not even a stuck reply).
+    std::chrono::milliseconds graceTime{500};
     // An owner's WebSockets beyond this close, the oldest first. All WebSockets together
     // hold at most half of maxConnections, so that requests always find a slot.
     int maxWebSocketsPerOwner = 2;

@@ -279,6 +279,32 @@ LanReply PosRouter::signIn(const LanRequest& request, const PosTerminal& termina
     SignInAttempt attempt{.terminalId = terminalId, .username = username, .password = password,
                           .answer = std::move(answer), .round = m_signInRound};
     if (m_checkingDevices.contains(terminalId) || m_checkingNames.contains(username)) {
+        // Tries whose connection was given up for a newcomer wait no more.
+        std::erase_if(m_waitingSignIns, [](const SignInAttempt& waiting) { return waiting.later->abandoned(); });
+        const auto ofDevice = std::count_if(m_waitingSignIns.begin(), m_waitingSignIns.end(),
+                                            [&](const SignInAttempt& waiting) { return waiting.terminalId == terminalId; });
+        if (ofDevice >= kSignInsWaitingPerDevice) return posRouterTooMany(kSignInsWaitingRetryMs);
+        const auto ofName = std::count_if(m_waitingSignIns.begin(), m_waitingSignIns.end(),
+                                          [&](const SignInAttempt& waiting) { return waiting.username == username; });
+        if (ofName >= kSignInsWaitingPerName) {
+            // The name's queue is full: the last try of the device that has begun the most
+            // lately gives way, when that is more than this device has.
+            const auto now = LanFairTurns::Clock::now();
+            auto givesWay = m_waitingSignIns.end();
+            int mostTurns = m_signInTurns.lately(terminalId, now);
+            for (auto it = m_waitingSignIns.begin(); it != m_waitingSignIns.end(); ++it) {
+                if (it->username != username) continue;
+                const int turns = m_signInTurns.lately(it->terminalId, now);
+                if (turns > mostTurns || (givesWay != m_waitingSignIns.end() && turns == mostTurns)) {
+                    givesWay = it;
+                    mostTurns = turns;
+                }
+            }
+            if (givesWay == m_waitingSignIns.end()) return posRouterTooMany(kSignInsWaitingRetryMs);
+            const std::shared_ptr<LanLaterReply> refused = std::move(givesWay->later);
+            m_waitingSignIns.erase(givesWay);
+            refused->answer(posRouterTooMany(kSignInsWaitingRetryMs));
+        }
         attempt.later = std::make_shared<LanLaterReply>();
         LanReply waiting{.later = attempt.later};
         m_waitingSignIns.push_back(std::move(attempt));
@@ -300,6 +326,8 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
     std::optional<User> user = m_database.userHelper->findUserByUsername(attempt.username);
     m_checkingDevices.insert(attempt.terminalId);
     m_checkingNames.insert(attempt.username);
+    m_signInTurns.took(attempt.terminalId, LanFairTurns::Clock::now());
+    QString owner = attempt.terminalId;
     return LanReply{
         .offThread =
             [this, alive = std::weak_ptr<int>(m_alive), matches = passwordMatches, user = std::move(user),
@@ -314,7 +342,8 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
                     return finishSignIn(attempt, user, matched);
                 }};
             },
-        .costly = true};
+        .costly = true,
+        .costlyOwner = std::move(owner)};
 }
 
 LanReply PosRouter::finishSignIn(const SignInAttempt& attempt, const std::optional<User>& checked,
@@ -379,15 +408,25 @@ void PosRouter::releaseSignIn(const SignInAttempt& attempt)
     if (attempt.round != m_signInRound) return;
     m_checkingDevices.remove(attempt.terminalId);
     m_checkingNames.remove(attempt.username);
-    // The tries that waited for this device or name start, in their order, each judged
-    // by the throttles as they now stand.
-    for (auto it = m_waitingSignIns.begin(); it != m_waitingSignIns.end();) {
-        if (m_checkingDevices.contains(it->terminalId) || m_checkingNames.contains(it->username)) {
-            ++it;
-            continue;
+    // The tries that waited for this device or name start, each judged by the throttles
+    // as they now stand: first the one whose device has begun the fewest lately, then
+    // the one that came first.
+    std::erase_if(m_waitingSignIns, [](const SignInAttempt& waiting) { return waiting.later->abandoned(); });
+    for (;;) {
+        const auto now = LanFairTurns::Clock::now();
+        auto chosen = m_waitingSignIns.end();
+        int chosenTurns = 0;
+        for (auto it = m_waitingSignIns.begin(); it != m_waitingSignIns.end(); ++it) {
+            if (m_checkingDevices.contains(it->terminalId) || m_checkingNames.contains(it->username)) continue;
+            const int turns = m_signInTurns.lately(it->terminalId, now);
+            if (chosen == m_waitingSignIns.end() || turns < chosenTurns) {
+                chosen = it;
+                chosenTurns = turns;
+            }
         }
-        SignInAttempt next = std::move(*it);
-        it = m_waitingSignIns.erase(it);
+        if (chosen == m_waitingSignIns.end()) break;
+        SignInAttempt next = std::move(*chosen);
+        m_waitingSignIns.erase(chosen);
         const std::shared_ptr<LanLaterReply> later = std::move(next.later);
         LanReply started;
         try {
@@ -397,8 +436,6 @@ void PosRouter::releaseSignIn(const SignInAttempt& attempt)
             started = LanReply{.onUiThread = [why = std::string(e.what())]() -> LanReply { throw std::runtime_error(why); }};
         }
         later->answer(std::move(started));
-        // Erasing may have moved the others: look again from the start.
-        it = m_waitingSignIns.begin();
     }
 }
 
@@ -408,6 +445,7 @@ void PosRouter::forgetSignInsUnderWay()
     m_checkingDevices.clear();
     m_checkingNames.clear();
     m_waitingSignIns.clear();
+    m_signInTurns.clear();
 }
 
 LanReply PosRouter::postLogout(const LanRequest& request, const PosTerminal& terminal)

@@ -36,6 +36,12 @@ public:
     static constexpr int kFailuresAllowed = 5;
     static constexpr std::int64_t kFailureWindowMs = 5LL * 60 * 1000;
     static constexpr std::int64_t kLockoutMs = 5LL * 60 * 1000;
+    // Sign-ins waiting their turn behind one of the same device, or of the same user
+    // name; past either, 429 with a second to wait. A device with a try of its own
+    // waiting takes a full name's place from the device that has begun the most lately.
+    static constexpr int kSignInsWaitingPerDevice = 8;
+    static constexpr int kSignInsWaitingPerName = 16;
+    static constexpr std::int64_t kSignInsWaitingRetryMs = 1000;
 
     // SHA-256 of the text's UTF-8 bytes as 64 lower-case hexadecimal digits.
     static QString hashToken(const QString& token);
@@ -92,6 +98,8 @@ public:
     std::function<DateTime()> clock = [] { return DateTime::now(); };
 
     int sessionCount() const { return static_cast<int>(m_sessions.size()); }
+    // Sign-ins waiting their turn behind one of the same device or name.
+    int signInsWaiting() const { return static_cast<int>(m_waitingSignIns.size()); }
 
     // What the waiter API shares with this one: the same linked devices, approvals,
     // sessions and sign-in throttling.
@@ -116,7 +124,9 @@ public:
     // `answer` puts in the route's reply. The password is checked beside the UI thread, a
     // few at a time, and one at a time for each device and each user name (so that every
     // failure counts before the next try is judged); what it leads to is written here, on
-    // the UI thread. The reply is refused at once or made later.
+    // the UI thread. The reply is refused at once or made later. Of the tries waiting,
+    // the one whose device has begun the fewest lately goes first: a device's next try
+    // waits behind other devices' first.
     LanReply signIn(const LanRequest& request, const PosTerminal& terminal,
                     std::function<LanReply(const SignedIn&)> answer);
     // Whether the typed password is the stored user's (none: an unknown name, which costs
@@ -163,6 +173,7 @@ private:
     QSet<QString> m_checkingDevices;                         // a sign-in's password is being checked
     QSet<QString> m_checkingNames;
     std::deque<SignInAttempt> m_waitingSignIns;              // in their order
+    LanFairTurns m_signInTurns;                              // by terminal id
     quint64 m_signInRound = 0;
     // Steps queued for the UI thread find the router gone through it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

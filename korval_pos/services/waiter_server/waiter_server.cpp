@@ -472,7 +472,17 @@ LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter
     const auto stored = m_database.salesHelper->createSale(waiter, sale, order->id);
     if (!stored) {
         if (stored.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
-        QString reason = describeRefusal ? describeRefusal(stored.refusal()) : QString();
+        Refusal refusal = stored.refusal();
+        // The stock check names the line as the shop's own screen does; the waiter app
+        // reads the reason in English, so the item and its unit go by their English names.
+        if (refusal.code == RefusalCode::InsufficientStock && refusal.args.size() >= 4)
+            for (const SellItem& line : sale.items)
+                if (line.name == refusal.args[0] && line.unitName == refusal.args[3]) {
+                    if (line.nameEn && !line.nameEn->isEmpty()) refusal.args[0] = *line.nameEn;
+                    if (line.unitNameEn && !line.unitNameEn->isEmpty()) refusal.args[3] = *line.unitNameEn;
+                    break;
+                }
+        QString reason = describeRefusal ? describeRefusal(refusal) : QString();
         if (reason.isEmpty()) reason = QStringLiteral("refusal %1").arg(static_cast<int>(stored.refusal().code));
         return LanReply::text(422, QStringLiteral("sale refused: ") + reason);
     }

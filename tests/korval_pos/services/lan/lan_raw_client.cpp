@@ -17,10 +17,11 @@ namespace korval::test {
 
 namespace {
 
-int lanRawConnect(quint16 port, int fromHost = 1)
+int lanRawConnect(quint16 port, int fromHost = 1, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (fromHost != 1) {
         sockaddr_in from{};
         from.sin_family = AF_INET;
@@ -107,6 +108,13 @@ void runBeside(const QList<std::function<void()>>& jobs)
     for (auto& t : threads) t.join();
 }
 
+void turnEventLoop(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 RawReply rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs, bool head, int fromHost)
 {
     RawReply reply;
@@ -133,7 +141,10 @@ RawReply rawExchangeHere(quint16 port, const QByteArray& bytes, int timeoutMs, b
     return reply;
 }
 
-RawConnection::RawConnection(quint16 port, int fromHost) : m_fd(lanRawConnect(port, fromHost)) {}
+RawConnection::RawConnection(quint16 port, int fromHost, int receiveBuffer)
+    : m_fd(lanRawConnect(port, fromHost, receiveBuffer))
+{
+}
 
 RawConnection::~RawConnection()
 {

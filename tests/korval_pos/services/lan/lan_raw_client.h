@@ -30,10 +30,15 @@ RawReply rawExchangeHere(quint16 port, const QByteArray& bytes, int timeoutMs = 
 // returns when all are done.
 void runBeside(const QList<std::function<void()>>& jobs);
 
+// Turns this thread's event loop for the time, reading nothing.
+void turnEventLoop(int ms);
+
 // A connection kept open: for slow heads, idle peers and the connection limit.
 class RawConnection {
 public:
-    explicit RawConnection(quint16 port, int fromHost = 1);
+    // `receiveBuffer` > 0: its receive buffer is that small, for a peer that reads
+    // little or nothing of a large reply.
+    explicit RawConnection(quint16 port, int fromHost = 1, int receiveBuffer = 0);
     ~RawConnection();
     bool connected() const { return m_fd >= 0; }
     void send(const QByteArray& bytes);

@@ -455,6 +455,37 @@ TEST_F(WaiterOrderTest, ARefusedInvoiceSaysWhyAndKeepsTheOrder)
     ASSERT_TRUE(openOrder());
 }
 
+// A sale refused for stock says why in English, the item and its unit by their English
+// names where they have them (the shop's screen shows the names it stores).
+TEST_F(WaiterOrderTest, AStockRefusalNamesTheItemAndItsUnitInEnglish)
+{
+    seedItem(db(), Item{.id = QStringLiteral("i-rice"), .name = QStringLiteral("أرز بسمتي"),
+                        .nameEn = QStringLiteral("Basmati rice"), .unit = QStringLiteral("u-kilo"), .qty = -2,
+                        .units = {ItemUnit{.id = QStringLiteral("u-kilo"), .item = QStringLiteral("i-rice"),
+                                           .name = QStringLiteral("كيلو"), .nameEn = QStringLiteral("Kilo"), .qty = 1,
+                                           .price = 9.35}}});
+    const struct {
+        QByteArray lines;
+        QByteArray reason;
+    } cases[] = {
+        {R"([{"item":"i-rice","unit":"u-kilo","qty":1.25}])",
+         "Insufficient stock for Basmati rice.\nAvailable: -2.00 Kilo\nRequired: 1.25 Kilo"},
+        // No English names: the stored ones.
+        {R"([{"item":"i-tea","unit":"u-cup","qty":4}])", "Insufficient stock for Tea.\nAvailable: 3.00 Cup\nRequired: 4.00 Cup"},
+    };
+    int n = 1;
+    for (const auto& [lines, reason] : cases) {
+        SCOPED_TRACE(lines.toStdString());
+        ASSERT_EQ(postItems(lines, "lines-000" + QByteArray::number(n)).status, 200);
+        const RawReply refused = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                      {device(app), session(token), "x-request-id: invoice-000" + QByteArray::number(n)}, "{}");
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.body, "sale refused: " + reason);
+        ASSERT_TRUE(service().salesHelper->deleteOpenOrder(shopOwner(), openOrder()->id.value()));
+        ++n;
+    }
+}
+
 // Eight addresses with sixteen connections each, every one a whole head and a body of a
 // byte now and then (opened again when cut), fill the server; a tablet on an address of
 // its own still has its probes, sign-ins and orders answered, every time.
