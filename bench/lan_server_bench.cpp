@@ -49,6 +49,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,10 +58,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <thread>
 
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 namespace korval::bench {
@@ -893,6 +896,292 @@ void BM_WaiterGetItemsRaw(benchmark::State& state)
     for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 1, "GET", waiter));
 }
 BENCHMARK(BM_WaiterGetItemsRaw)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+
+// --- A tablet beside crowds ------------------------------------------------------------
+
+// A blocking connection from the loopback address `from` (host order) to the port, its
+// waits bounded; -1 when it could not connect.
+int lanCrowdConnect(quint16 port, quint32 from, int receiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    const timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(from);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct LanCrowdReply {
+    int status = 0;  // 0: no whole reply
+    QByteArray body;
+    int retryAfter = 0;
+};
+
+// One request on a new connection from `from`, one reply read whole.
+LanCrowdReply lanCrowdExchange(quint16 port, quint32 from, const QByteArray& request)
+{
+    LanCrowdReply reply;
+    const int fd = lanCrowdConnect(port, from);
+    if (fd < 0) return reply;
+    if (::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) != request.size()) {
+        ::close(fd);
+        return reply;
+    }
+    QByteArray in;
+    char buffer[16384];
+    for (ssize_t n = 0; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) in.append(buffer, static_cast<int>(n));
+    ::close(fd);
+    const qsizetype end = in.indexOf("\r\n\r\n");
+    if (!in.startsWith("HTTP/1.1 ") || end < 0) return reply;
+    const QByteArray head = in.left(end).toLower();
+    const auto header = [&](const QByteArray& name) {
+        const qsizetype at = head.indexOf("\r\n" + name + ":");
+        return at < 0 ? QByteArray() : head.mid(at + name.size() + 3, head.indexOf("\r\n", at + 2) - at - name.size() - 3).trimmed();
+    };
+    reply.body = in.mid(end + 4);
+    if (reply.body.size() < header("content-length").toLongLong()) return reply;
+    reply.status = in.mid(9, 3).toInt();
+    reply.retryAfter = header("retry-after").toInt();
+    return reply;
+}
+
+QByteArray lanCrowdRequest(const QByteArray& method, const QByteArray& path, const QList<QByteArray>& headers,
+                           const QByteArray& body = {})
+{
+    QByteArray raw = method + ' ' + path + " HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\n";
+    for (const QByteArray& header : headers) raw += header + "\r\n";
+    if (method == "POST")
+        raw += "content-type: application/json\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n";
+    return raw + "\r\n" + body;
+}
+
+constexpr quint32 kLanCrowdTablet = (127u << 24) | 250u;  // 127.0.0.250
+constexpr quint32 kLanCrowdFirst = (127u << 24) | 2u;     // the crowd's: 127.0.0.2 on
+constexpr quint32 kLanCrowdFlood = (127u << 24) | (1u << 8) | 1u;  // 127.0.1.1 to 127.0.1.200
+
+// A new approved device's token.
+QByteArray lanCrowdDevice(PrimaryServerService& server, const QString& nickname)
+{
+    const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
+                                               QByteArray::fromStdString(dumpJson(Json{{"nickname", ss(nickname)}})))
+                                      .body.toStdString())
+                            .value_or(Json());
+    if (!linked.is_object()) throw std::runtime_error("link refused");
+    if (!PosLinkApprovals(server.databaseService()->database())
+             .approve(kLanBenchManager, qs(linked["terminalId"].get<std::string>())))
+        throw std::runtime_error("approval refused");
+    return QByteArray::fromStdString(linked["token"].get<std::string>());
+}
+
+// What the crowd does, beside the tablet.
+enum LanCrowdKind {
+    kLanCrowdNone,
+    kLanCrowdOneDeviceSignsIn,    // one device, 8 addresses × 16 connections, right password, again at once
+    kLanCrowdEightDevicesSignIn,  // 8 devices on addresses of their own × 16 connections, the same
+    kLanCrowdMenuNotRead,         // 8 addresses × 16 connections ask for the menu and read nothing
+    kLanCrowdWrongPasswords,      // 10 devices × 10 connections, unknown users again at once
+    kLanCrowdHalfHeads,           // 200 addresses, 2 KB of a head each, stalled, as fast as they can
+};
+
+// A tablet on an address of its own, round after round while a crowd loads the primary:
+// GET "/api/health", a sign-in of "shift" (its password at the application's cost) and a
+// waiter's POST "/items", each sent again (up to three tries, a 429 after its
+// "retry-after", a connection closed without a reply after 0.2 s) as docs/lan-api.md
+// tells a peer to. The time of each from its first try
+// to its answer (p50 and the longest), the rounds all three were answered, and the UI
+// thread's longest gap. The server runs with its own limits (16 connections an address).
+void BM_TabletBesideCrowd(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    const auto kind = static_cast<LanCrowdKind>(state.range(0));
+    lanBenchDevices(*server, 8);  // and the user "shift"
+    const LanHttpLimits benchLimits = server->limits;
+    server->stop();
+    server->limits = LanHttpLimits{};
+    server->start();
+    const quint16 port = server->boundPort();
+    const QByteArray tablet = lanCrowdDevice(*server, QStringLiteral("Tablet"));
+    std::vector<QByteArray> devices = lanBenchDevices(*server, 8);
+    if (kind == kLanCrowdWrongPasswords) {
+        // Fresh ones each time: the last run's are still locked out.
+        devices.clear();
+        for (int i = 0; i < 10; ++i) devices.push_back(lanCrowdDevice(*server, QStringLiteral("Wrong %1").arg(i)));
+    }
+    const QByteArray signIn = R"({"username":"shift","password":"pw-shift"})";
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<long> crowdRequests{0};
+        std::vector<std::thread> crowd;
+        const auto signingIn = [&](const QByteArray& device, quint32 from, const QByteArray& body) {
+            return [&, device, from, body] {
+                const QByteArray request = lanCrowdRequest("POST", "/login", {"x-pos-device-token: " + device}, body);
+                while (!stop) {
+                    lanCrowdExchange(port, from, request);
+                    ++crowdRequests;
+                }
+            };
+        };
+        if (kind == kLanCrowdOneDeviceSignsIn || kind == kLanCrowdEightDevicesSignIn)
+            for (int c = 0; c < 128; ++c)
+                crowd.emplace_back(signingIn(devices[kind == kLanCrowdOneDeviceSignsIn ? 0 : static_cast<std::size_t>(c / 16)],
+                                             kLanCrowdFirst + static_cast<quint32>(c / 16), signIn));
+        if (kind == kLanCrowdWrongPasswords)
+            for (int c = 0; c < 100; ++c)
+                crowd.emplace_back(signingIn(devices[static_cast<std::size_t>(c / 10)], kLanCrowdFirst + static_cast<quint32>(c / 10),
+                                             R"({"username":"ghost)" + QByteArray::number(c) + R"(","password":"wrong"})"));
+        if (kind == kLanCrowdMenuNotRead)
+            for (int c = 0; c < 128; ++c)
+                crowd.emplace_back([&, from = kLanCrowdFirst + static_cast<quint32>(c / 16)] {
+                    const QByteArray request = "GET /items HTTP/1.1\r\nhost: 127.0.0.1\r\nx-pos-device-token: " + waiter.device +
+                                               "\r\nx-pos-user-session: " + waiter.session + "\r\n\r\n";
+                    while (!stop) {
+                        const int fd = lanCrowdConnect(port, from, 4096);
+                        if (fd < 0) continue;
+                        ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL);
+                        ++crowdRequests;
+                        // Reads nothing: waits for the primary to close it, then asks again.
+                        for (pollfd p{fd, POLLRDHUP, 0}; !stop && ::poll(&p, 1, 100) == 0;) {}
+                        ::close(fd);
+                    }
+                });
+        if (kind == kLanCrowdHalfHeads)
+            for (int t = 0; t < 8; ++t)
+                crowd.emplace_back([&, t] {
+                    const QByteArray half = "GET /api/health HTTP/1.1\r\nhost: 127.0.0.1\r\nx-pad: " + QByteArray(2000, 'p');
+                    std::deque<int> held;
+                    for (quint32 k = static_cast<quint32>(t); !stop; k += 8) {
+                        const int fd = lanCrowdConnect(port, kLanCrowdFlood + k % 200);
+                        if (fd >= 0) {
+                            ::send(fd, half.constData(), static_cast<size_t>(half.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+                            held.push_back(fd);
+                        }
+                        ++crowdRequests;
+                        if (held.size() > 64) {
+                            ::close(held.front());
+                            held.pop_front();
+                        }
+                    }
+                    for (const int fd : held) ::close(fd);
+                });
+
+        std::vector<double> health, signIns, orders;
+        std::atomic<int> rounds{0}, served{0}, failed{0};
+        std::mutex statusesMutex;
+        std::map<std::string, int> failures;  // each step that failed, by its last status
+        std::atomic<bool> tabletDone{false};
+        std::thread tabletThread([&] {
+            // Each step from its first try to its answer, in milliseconds; -1 when three tries failed.
+            const auto step = [&](const char* name, const std::function<QByteArray()>& request, std::vector<double>& times) -> LanCrowdReply {
+                const auto started = std::chrono::steady_clock::now();
+                LanCrowdReply reply;
+                for (int tries = 0; tries < 3 && !stop; ++tries) {
+                    reply = lanCrowdExchange(port, kLanCrowdTablet, request());
+                    if (reply.status == 200) break;
+                    if (reply.status == 429) std::this_thread::sleep_for(std::chrono::seconds(std::clamp(reply.retryAfter, 1, 5)));
+                    if (reply.status == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                if (reply.status == 200)
+                    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+                else if (!stop) {
+                    ++failed;
+                    const std::lock_guard lock(statusesMutex);
+                    ++failures[std::string(name) + "_" + std::to_string(reply.status)];
+                }
+                return reply;
+            };
+            const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+            for (int round = 0; !stop; ++round) {
+                ++rounds;
+                const bool healthy =
+                    step("health", [&] { return lanCrowdRequest("GET", "/api/health", {}); }, health).status == 200;
+                const LanCrowdReply login =
+                    step("sign_in", [&] { return lanCrowdRequest("POST", "/login", {"x-pos-device-token: " + tablet}, signIn); }, signIns);
+                const QByteArray session = QByteArray::fromStdString(
+                    parseJson(login.body.toStdString()).value_or(Json::object()).value("sessionToken", std::string()));
+                const QByteArray id = "crowd-" + run + "-" + QByteArray::number(round);
+                const QByteArray line = R"([{"item":"item-00003","unit":"unit-00003-0","qty":1}])";
+                const bool ordered =
+                    login.status == 200 &&
+                    step("order", [&] {
+                        return lanCrowdRequest("POST", "/items?table=table-" + QByteArray::number(round % kLanBenchTables),
+                                               {"x-pos-device-token: " + tablet, "x-pos-user-session: " + session,
+                                                "x-request-id: " + id},
+                                               line);
+                    }, orders).status == 200;
+                if (healthy && login.status == 200 && ordered && !stop) ++served;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            tabletDone = true;
+        });
+
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        beat.start();
+        QTimer::singleShot(lanBenchSeconds() * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        beat.stop();
+        stop = true;
+        // Requests under way are answered on this thread: it turns until all are done.
+        std::atomic<int> running{static_cast<int>(crowd.size())};
+        std::thread joiner([&] {
+            for (auto& peer : crowd) {
+                peer.join();
+                --running;
+            }
+            tabletThread.join();
+        });
+        while (running > 0 || !tabletDone) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        joiner.join();
+
+        const auto at = [](std::vector<double> values, double q) {
+            if (values.empty()) return -1.0;
+            std::sort(values.begin(), values.end());
+            return values[std::min(values.size() - 1, static_cast<std::size_t>(q * static_cast<double>(values.size())))];
+        };
+        state.counters["health_p50_ms"] = at(health, 0.5);
+        state.counters["health_max_ms"] = at(health, 1.0);
+        state.counters["sign_in_p50_ms"] = at(signIns, 0.5);
+        state.counters["sign_in_max_ms"] = at(signIns, 1.0);
+        state.counters["order_p50_ms"] = at(orders, 0.5);
+        state.counters["order_max_ms"] = at(orders, 1.0);
+        state.counters["rounds"] = rounds.load();
+        state.counters["served"] = served.load();
+        state.counters["failed_steps"] = failed.load();
+        for (const auto& [status, count] : failures) state.counters["failed_" + status] = count;
+        state.counters["crowd_requests"] = static_cast<double>(crowdRequests);
+        state.counters["longest_gap_ms"] = static_cast<double>(longest);
+        state.counters["load_1min"] = lanBenchLoad();
+    }
+    server->stop();
+    server->limits = benchLimits;
+    server->start();
+}
+BENCHMARK(BM_TabletBesideCrowd)->ArgName("crowd")->DenseRange(kLanCrowdNone, kLanCrowdHalfHeads)->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace korval::bench

@@ -186,13 +186,13 @@ struct LanHttpServer::Core {
     // whose request waits its turn, that has sent the least for the longest; false when
     // none is. Those in their first moments only when `fresh`: a newcomer does not take
     // the place of one accepted just before it while another may give way.
-    bool reclaim(const std::string* address, bool fresh);
+    bool reclaim(const std::string* address, bool fresh, int atLeast = 0);
     // Closes a reply its peer has read nothing of for a while, of the address (not the
     // newcomer's) that holds the most connections; false when none is.
-    bool reclaimStuckWriter(const std::string& newcomer);
+    bool reclaimStuckWriter(const std::string& newcomer, int atLeast);
     // Any thread: the connection's request waits its turn (a sign-in queued, a check not
     // begun), or no longer does.
-    void markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later);
+    void markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later, QString owner);
     void markBegun(quint64 id);
     void queueCheck(quint64 id, QString owner, std::function<void()> run);
     void beginChecks();  // checksMutex held
@@ -229,11 +229,14 @@ public:
         if (!m_writing) return std::nullopt;
         return now - m_writtenAt;
     }
-    void wait(std::shared_ptr<LanLaterReply> later)
+    void wait(std::shared_ptr<LanLaterReply> later, QString owner)
     {
         m_waiting = true;
         m_waitingFor = std::move(later);
+        m_waitOwner = std::move(owner);
     }
+    // Whose reply it waits for, when it waits.
+    const QString* waitingOwner() const { return m_waiting && !m_receiving ? &m_waitOwner : nullptr; }
     void begun()
     {
         m_waiting = false;
@@ -524,6 +527,7 @@ private:
     bool m_receiving = true;
     bool m_waiting = false;
     std::shared_ptr<LanLaterReply> m_waitingFor;
+    QString m_waitOwner;
     bool m_writing = false;
     std::chrono::steady_clock::time_point m_writeStarted;
     std::chrono::steady_clock::time_point m_writtenAt;
@@ -549,11 +553,15 @@ void LanHttpServer::Core::accept()
             const std::string address = socket.remote_endpoint(failed).address().to_string();
             // A peer past its share, or the server full, gives way first where a slot only
             // waits for a head; with none, the newcomer is refused at once, not queued.
+            // On a full server, only from an address that would still hold as many as the
+            // newcomer's: a crowd's newcomers take the crowd's slots, not a lone tablet's.
+            const int atLeast = failed ? 0 : perAddress[address] + 1;
             const bool room = !failed &&
                               (perAddress[address] < limits.maxPerAddress || reclaim(&address, false) ||
                                reclaim(&address, true)) &&
-                              (static_cast<int>(connections.size()) < limits.maxConnections || reclaim(nullptr, false) ||
-                               reclaimStuckWriter(address) || reclaim(nullptr, true));
+                              (static_cast<int>(connections.size()) < limits.maxConnections ||
+                               reclaim(nullptr, false, atLeast) || reclaimStuckWriter(address, atLeast) ||
+                               reclaim(nullptr, true, atLeast));
             if (!room) {
                 beast::error_code ignored;
                 socket.close(ignored);
@@ -661,8 +669,8 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
             deliver(weakCore, std::move(one));
         };
         if (reply.offThread && reply.costly) {
-            core->markWaiting(id, nullptr);
-            core->queueCheck(id, std::move(reply.costlyOwner),
+            core->markWaiting(id, nullptr, reply.owner);
+            core->queueCheck(id, std::move(reply.owner),
                              [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
         } else if (reply.offThread) {
             if (core->reader) asio::post(*core->reader, [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
@@ -670,7 +678,7 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
             QMetaObject::invokeMethod(
                 &core->context, [back, make = std::move(reply.onUiThread)] { back(lanHttpMade(make)); }, Qt::QueuedConnection);
         } else if (reply.later) {
-            core->markWaiting(id, reply.later);
+            core->markWaiting(id, reply.later, reply.owner);
             reply.later->whenAnswered(back);
         } else {
             ready.emplace_back(id, std::move(reply));
@@ -686,13 +694,13 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
     });
 }
 
-void LanHttpServer::Core::markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later)
+void LanHttpServer::Core::markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later, QString owner)
 {
-    asio::post(ioc, [weakCore = self, id, later = std::move(later)]() mutable {
+    asio::post(ioc, [weakCore = self, id, later = std::move(later), owner = std::move(owner)]() mutable {
         auto core = weakCore.lock();
         if (!core) return;
         if (const auto found = core->connections.find(id); found != core->connections.end())
-            found->second->wait(std::move(later));
+            found->second->wait(std::move(later), std::move(owner));
         else if (later)
             later->abandon();
     });
@@ -752,31 +760,40 @@ void LanHttpServer::Core::forget(quint64 id)
     openCount = static_cast<int>(connections.size());
 }
 
-bool LanHttpServer::Core::reclaim(const std::string* address, bool fresh)
+bool LanHttpServer::Core::reclaim(const std::string* address, bool fresh, int atLeast)
 {
     // Idle connections, slow heads and slow bodies alike: whoever sends least for its
-    // time goes first, so that a trickle holds a slot no longer than silence does.
+    // time goes first, so that a trickle holds a slot no longer than silence does. Then
+    // the replies waiting their turn, first those of the owner that has the most waiting:
+    // a device's storm of queued sign-ins gives way before another's one.
     const auto now = std::chrono::steady_clock::now();
-    std::shared_ptr<LanHttpConnection> slowest;
-    quint64 slowestId = 0;
-    double slowestRate = 0;
+    QHash<QString, int> waitingOf;
+    for (const auto& [id, connection] : connections)
+        if (const QString* owner = connection->waitingOwner()) ++waitingOf[*owner];
+    std::shared_ptr<LanHttpConnection> chosen;
+    quint64 chosenId = 0;
+    std::pair<int, double> chosenKey;
     for (const auto& [id, connection] : connections) {
         if ((address && connection->address() != *address) || !connection->mayGiveWay()) continue;
         if (!fresh && connection->inGrace(now)) continue;
-        const double rate = connection->sendingRate(now);
-        if (!slowest || rate < slowestRate) {
-            slowest = connection;
-            slowestId = id;
-            slowestRate = rate;
+        if (const auto held = perAddress.find(connection->address()); held == perAddress.end() || held->second < atLeast)
+            continue;
+        const QString* owner = connection->waitingOwner();
+        const std::pair<int, double> key{owner ? -waitingOf.value(*owner) : std::numeric_limits<int>::min(),
+                                         connection->sendingRate(now)};
+        if (!chosen || key < chosenKey) {
+            chosen = connection;
+            chosenId = id;
+            chosenKey = key;
         }
     }
-    if (!slowest) return false;
-    slowest->drop();
-    forget(slowestId);
+    if (!chosen) return false;
+    chosen->drop();
+    forget(chosenId);
     return true;
 }
 
-bool LanHttpServer::Core::reclaimStuckWriter(const std::string& newcomer)
+bool LanHttpServer::Core::reclaimStuckWriter(const std::string& newcomer, int atLeast)
 {
     // A reply no one reads holds its slot for writeStallTime at most; meanwhile the
     // address that holds the most gives way before a newcomer from elsewhere is refused.
@@ -791,6 +808,7 @@ bool LanHttpServer::Core::reclaimStuckWriter(const std::string& newcomer)
         if (!stuck || *stuck < limits.stuckWriteTime) continue;
         const auto held = perAddress.find(connection->address());
         const int share = held == perAddress.end() ? 0 : held->second;
+        if (share < atLeast) continue;
         if (!chosen || share > chosenShare || (share == chosenShare && *stuck > chosenStuck)) {
             chosen = connection;
             chosenId = id;

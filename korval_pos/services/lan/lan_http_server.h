@@ -52,9 +52,11 @@ struct LanReply {
     // `offThread` runs on the server's checking threads instead (a few at a time): a
     // costly check, such as a password's, that a menu read must not wait behind.
     bool costly = false;
-    // Whose costly check it is (a device): the owner with the fewest checks begun lately
-    // goes first, so that one owner's many never hold back another's first.
-    QString costlyOwner;
+    // Whose reply it is (a device). Of the costly checks, the owner's with the fewest
+    // begun lately goes first, so that one owner's many never hold back another's first;
+    // of the replies waiting their turn, the owner's with the most gives way first for a
+    // newcomer.
+    QString owner;
     // Set (and `offThread` not), it replaces this reply and runs on the thread that made
     // the server: what a reply made off it leads to that must be done there.
     std::function<LanReply()> onUiThread;
@@ -161,7 +163,7 @@ struct LanHttpLimits {
     // another address takes the place of a reply its peer has read nothing of for
     // stuckWriteTime, of the address that holds the most connections.
     int maxPerAddress = 16;
-    std::chrono::milliseconds stuckWriteTime{1'000};
+    std::chrono::milliseconds stuckWriteTime{250};
     // A connection just accepted, until its first bytes are read or graceTime has passed,
     // gives way for a newcomer only when no other may (not even a stuck reply).
     std::chrono::milliseconds graceTime{500};

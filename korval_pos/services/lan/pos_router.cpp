@@ -278,6 +278,8 @@ LanReply PosRouter::signIn(const LanRequest& request, const PosTerminal& termina
 
     SignInAttempt attempt{.terminalId = terminalId, .username = username, .password = password,
                           .answer = std::move(answer), .round = m_signInRound};
+    // Every try counts, refused or not: a device that sends many is the one that waits.
+    m_signInTurns.took(terminalId, LanFairTurns::Clock::now());
     if (m_checkingDevices.contains(terminalId) || m_checkingNames.contains(username)) {
         // Tries whose connection was given up for a newcomer wait no more.
         std::erase_if(m_waitingSignIns, [](const SignInAttempt& waiting) { return waiting.later->abandoned(); });
@@ -287,7 +289,7 @@ LanReply PosRouter::signIn(const LanRequest& request, const PosTerminal& termina
         const auto ofName = std::count_if(m_waitingSignIns.begin(), m_waitingSignIns.end(),
                                           [&](const SignInAttempt& waiting) { return waiting.username == username; });
         if (ofName >= kSignInsWaitingPerName) {
-            // The name's queue is full: the last try of the device that has begun the most
+            // The name's queue is full: the last try of the device that has sent the most
             // lately gives way, when that is more than this device has.
             const auto now = LanFairTurns::Clock::now();
             auto givesWay = m_waitingSignIns.end();
@@ -306,7 +308,7 @@ LanReply PosRouter::signIn(const LanRequest& request, const PosTerminal& termina
             refused->answer(posRouterTooMany(kSignInsWaitingRetryMs));
         }
         attempt.later = std::make_shared<LanLaterReply>();
-        LanReply waiting{.later = attempt.later};
+        LanReply waiting{.owner = terminalId, .later = attempt.later};
         m_waitingSignIns.push_back(std::move(attempt));
         return waiting;
     }
@@ -326,7 +328,6 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
     std::optional<User> user = m_database.userHelper->findUserByUsername(attempt.username);
     m_checkingDevices.insert(attempt.terminalId);
     m_checkingNames.insert(attempt.username);
-    m_signInTurns.took(attempt.terminalId, LanFairTurns::Clock::now());
     QString owner = attempt.terminalId;
     return LanReply{
         .offThread =
@@ -343,7 +344,7 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
                 }};
             },
         .costly = true,
-        .costlyOwner = std::move(owner)};
+        .owner = std::move(owner)};
 }
 
 LanReply PosRouter::finishSignIn(const SignInAttempt& attempt, const std::optional<User>& checked,
@@ -409,7 +410,7 @@ void PosRouter::releaseSignIn(const SignInAttempt& attempt)
     m_checkingDevices.remove(attempt.terminalId);
     m_checkingNames.remove(attempt.username);
     // The tries that waited for this device or name start, each judged by the throttles
-    // as they now stand: first the one whose device has begun the fewest lately, then
+    // as they now stand: first the one whose device has sent the fewest lately, then
     // the one that came first.
     std::erase_if(m_waitingSignIns, [](const SignInAttempt& waiting) { return waiting.later->abandoned(); });
     for (;;) {

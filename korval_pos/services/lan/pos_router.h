@@ -37,8 +37,8 @@ public:
     static constexpr std::int64_t kFailureWindowMs = 5LL * 60 * 1000;
     static constexpr std::int64_t kLockoutMs = 5LL * 60 * 1000;
     // Sign-ins waiting their turn behind one of the same device, or of the same user
-    // name; past either, 429 with a second to wait. A device with a try of its own
-    // waiting takes a full name's place from the device that has begun the most lately.
+    // name; past either, 429 with a second to wait. On a full name, a device that has
+    // sent fewer tries lately takes the place of the device that has sent the most.
     static constexpr int kSignInsWaitingPerDevice = 8;
     static constexpr int kSignInsWaitingPerName = 16;
     static constexpr std::int64_t kSignInsWaitingRetryMs = 1000;
@@ -125,7 +125,7 @@ public:
     // few at a time, and one at a time for each device and each user name (so that every
     // failure counts before the next try is judged); what it leads to is written here, on
     // the UI thread. The reply is refused at once or made later. Of the tries waiting,
-    // the one whose device has begun the fewest lately goes first: a device's next try
+    // the one whose device has sent the fewest lately goes first: a device's next try
     // waits behind other devices' first.
     LanReply signIn(const LanRequest& request, const PosTerminal& terminal,
                     std::function<LanReply(const SignedIn&)> answer);

@@ -59,6 +59,7 @@ TEST(LanHttpCrowdTest, RepliesNoOneReadsAreCutAndGiveWayToAnotherAddress)
         frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
         RawConnection stalled(frame.port(), 2, 4096);
         stalled.send(crowdGet("/menu", false));
+        ASSERT_TRUE(crowdTurnUntil([&] { return frame.openConnections() == 1; }));
         EXPECT_TRUE(crowdTurnUntil([&] { return frame.openConnections() == 0; }));
         // Kept alive, a whole reply would leave it open for the next request.
         EXPECT_TRUE(stalled.closedWithin(5000));
@@ -176,7 +177,7 @@ TEST(LanHttpCrowdTest, ChecksAreSharedFairlyBetweenOwners)
                                     return LanReply::text(200, name);
                                 },
                             .costly = true,
-                            .costlyOwner = name.left(1)};
+                            .owner = name.left(1)};
         },
         limits);
     frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
