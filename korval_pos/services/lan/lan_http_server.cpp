@@ -170,6 +170,7 @@ struct LanHttpServer::Core {
     struct WaitingCheck {
         quint64 id;
         QString owner;
+        int ownerSent;
         quint64 order;
         std::function<void()> run;
     };
@@ -194,7 +195,7 @@ struct LanHttpServer::Core {
     // begun), or no longer does.
     void markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later, QString owner);
     void markBegun(quint64 id);
-    void queueCheck(quint64 id, QString owner, std::function<void()> run);
+    void queueCheck(quint64 id, QString owner, int ownerSent, std::function<void()> run);
     void beginChecks();  // checksMutex held
     // The owner's WebSockets open now.
     int heldWebSockets(const std::string& owner);
@@ -670,7 +671,7 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
         };
         if (reply.offThread && reply.costly) {
             core->markWaiting(id, nullptr, reply.owner);
-            core->queueCheck(id, std::move(reply.owner),
+            core->queueCheck(id, std::move(reply.owner), reply.ownerSent,
                              [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
         } else if (reply.offThread) {
             if (core->reader) asio::post(*core->reader, [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
@@ -715,10 +716,10 @@ void LanHttpServer::Core::markBegun(quint64 id)
     });
 }
 
-void LanHttpServer::Core::queueCheck(quint64 id, QString owner, std::function<void()> run)
+void LanHttpServer::Core::queueCheck(quint64 id, QString owner, int ownerSent, std::function<void()> run)
 {
     const std::lock_guard lock(checksMutex);
-    checksWaiting.push_back({id, std::move(owner), checksQueued++, std::move(run)});
+    checksWaiting.push_back({id, std::move(owner), ownerSent, checksQueued++, std::move(run)});
     beginChecks();
 }
 
@@ -727,9 +728,10 @@ void LanHttpServer::Core::beginChecks()
     const auto now = std::chrono::steady_clock::now();
     while (checker && checksRunning < std::max(1, limits.checkThreads) && !checksWaiting.empty()) {
         auto next = checksWaiting.begin();
-        int nextTurns = checkTurns.lately(next->owner, now);
+        // What the owner sent lately (as its caller counts it) and the checks begun for it.
+        int nextTurns = next->ownerSent + checkTurns.lately(next->owner, now);
         for (auto it = std::next(checksWaiting.begin()); it != checksWaiting.end(); ++it) {
-            const int turns = checkTurns.lately(it->owner, now);
+            const int turns = it->ownerSent + checkTurns.lately(it->owner, now);
             if (turns < nextTurns || (turns == nextTurns && it->order < next->order)) {
                 next = it;
                 nextTurns = turns;

@@ -329,6 +329,7 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
     m_checkingDevices.insert(attempt.terminalId);
     m_checkingNames.insert(attempt.username);
     QString owner = attempt.terminalId;
+    const int sent = m_signInTurns.lately(owner, LanFairTurns::Clock::now());
     return LanReply{
         .offThread =
             [this, alive = std::weak_ptr<int>(m_alive), matches = passwordMatches, user = std::move(user),
@@ -344,7 +345,8 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
                 }};
             },
         .costly = true,
-        .owner = std::move(owner)};
+        .owner = std::move(owner),
+        .ownerSent = sent};
 }
 
 LanReply PosRouter::finishSignIn(const SignInAttempt& attempt, const std::optional<User>& checked,

@@ -118,37 +118,44 @@ TEST(LanHttpCrowdTest, AJustAcceptedConnectionIsNotTheNextNewcomersVictim)
 }
 
 // A request whose reply waits its turn holds its connection no more than one still being
-// sent: a newcomer to a full server takes the place of the one that waited longest, and
-// that reply is marked abandoned for whoever was to give it.
+// sent: a newcomer to a full server takes the place of one of the device with the most
+// waiting, and that reply is marked abandoned for whoever was to give it. A newcomer from
+// the crowd's own address takes no lone peer's slot.
 TEST(LanHttpCrowdTest, ARequestWaitingItsTurnGivesWayForANewcomer)
 {
     std::vector<std::shared_ptr<LanLaterReply>> held;
     LanHttpLimits limits;
-    limits.maxConnections = 2;
+    limits.maxConnections = 3;
     LanHttpServer frame(
         [&](const LanRequest& request) {
             if (request.path != QLatin1String("/queue")) return LanReply::text(200, QStringLiteral("now"));
             held.push_back(std::make_shared<LanLaterReply>());
-            return LanReply{.later = held.back()};
+            return LanReply{.owner = QString::fromUtf8(request.header("x-device")), .later = held.back()};
         },
         limits);
     frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
-    RawConnection first(frame.port(), 2);
-    first.send(crowdGet("/queue"));
-    ASSERT_TRUE(crowdTurnUntil([&] { return held.size() == 1; }));
-    RawConnection second(frame.port(), 3);
-    second.send(crowdGet("/queue"));
-    ASSERT_TRUE(crowdTurnUntil([&] { return held.size() == 2; }));
+    const auto queued = [&](int fromHost, const QByteArray& device) {
+        auto connection = std::make_unique<RawConnection>(frame.port(), fromHost);
+        const std::size_t before = held.size();
+        connection->send("GET /queue HTTP/1.1\r\nhost: x\r\nconnection: close\r\nx-device: " + device + "\r\n\r\n");
+        EXPECT_TRUE(crowdTurnUntil([&] { return held.size() == before + 1; }));
+        return connection;
+    };
+    auto crowdFirst = queued(2, "storm");
+    auto crowdSecond = queued(2, "storm");
+    auto tablet = queued(3, "tablet");
     turnEventLoop(50);
+    EXPECT_EQ(rawExchange(frame.port(), crowdGet("/now"), 3000, false, 2).status, 0);
     const RawReply newcomer = rawExchange(frame.port(), crowdGet("/now"), 5000, false, 4);
     EXPECT_EQ(newcomer.status, 200);
     EXPECT_EQ(newcomer.body, "now");
-    EXPECT_TRUE(first.closedWithin(2000));
+    EXPECT_TRUE(crowdFirst->closedWithin(2000));
     EXPECT_TRUE(held[0]->abandoned());
     EXPECT_FALSE(held[1]->abandoned());
-    held[1]->answer(LanReply::text(200, QStringLiteral("waited")));
-    EXPECT_TRUE(second.closedWithin(5000));
-    EXPECT_TRUE(second.received.endsWith("waited")) << second.received.toStdString();
+    EXPECT_FALSE(held[2]->abandoned());
+    held[2]->answer(LanReply::text(200, QStringLiteral("waited")));
+    EXPECT_TRUE(tablet->closedWithin(5000));
+    EXPECT_TRUE(tablet->received.endsWith("waited")) << tablet->received.toStdString();
 }
 
 // Costly checks go to the owner with the fewest begun lately: while one owner's first
