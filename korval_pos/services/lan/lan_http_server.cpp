@@ -165,12 +165,11 @@ struct LanHttpServer::Core {
     // checking threads, a few at a time.
     std::unique_ptr<asio::thread_pool> reader;
     std::unique_ptr<asio::thread_pool> checker;
-    // Costly replies wait here for a checking thread: the owner with the fewest begun
+    // Costly replies wait here for a checking thread: the owner with the fewest replies
     // lately goes first, then the one that came first. Any thread, under checksMutex.
     struct WaitingCheck {
         quint64 id;
         QString owner;
-        int ownerSent;
         quint64 order;
         std::function<void()> run;
     };
@@ -195,7 +194,7 @@ struct LanHttpServer::Core {
     // begun), or no longer does.
     void markWaiting(quint64 id, std::shared_ptr<LanLaterReply> later, QString owner);
     void markBegun(quint64 id);
-    void queueCheck(quint64 id, QString owner, int ownerSent, std::function<void()> run);
+    void queueCheck(quint64 id, QString owner, std::function<void()> run);
     void beginChecks();  // checksMutex held
     // The owner's WebSockets open now.
     int heldWebSockets(const std::string& owner);
@@ -664,6 +663,12 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
     if (!core) return;
     std::vector<std::pair<quint64, LanReply>> ready;
     for (auto& [id, reply] : answers) {
+        if (!reply.owner.isEmpty()) {
+            // Every reply of an owner counts, refused ones too: the one that sends the most
+            // waits for its checks the longest.
+            const std::lock_guard lock(core->checksMutex);
+            core->checkTurns.took(reply.owner, std::chrono::steady_clock::now());
+        }
         const auto back = [weakCore, id = id](LanReply made) {
             std::vector<std::pair<quint64, LanReply>> one;
             one.emplace_back(id, std::move(made));
@@ -671,7 +676,7 @@ void LanHttpServer::Core::deliver(const std::weak_ptr<Core>& weakCore, std::vect
         };
         if (reply.offThread && reply.costly) {
             core->markWaiting(id, nullptr, reply.owner);
-            core->queueCheck(id, std::move(reply.owner), reply.ownerSent,
+            core->queueCheck(id, std::move(reply.owner),
                              [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
         } else if (reply.offThread) {
             if (core->reader) asio::post(*core->reader, [back, make = std::move(reply.offThread)] { back(lanHttpMade(make)); });
@@ -716,10 +721,10 @@ void LanHttpServer::Core::markBegun(quint64 id)
     });
 }
 
-void LanHttpServer::Core::queueCheck(quint64 id, QString owner, int ownerSent, std::function<void()> run)
+void LanHttpServer::Core::queueCheck(quint64 id, QString owner, std::function<void()> run)
 {
     const std::lock_guard lock(checksMutex);
-    checksWaiting.push_back({id, std::move(owner), ownerSent, checksQueued++, std::move(run)});
+    checksWaiting.push_back({id, std::move(owner), checksQueued++, std::move(run)});
     beginChecks();
 }
 
@@ -728,10 +733,9 @@ void LanHttpServer::Core::beginChecks()
     const auto now = std::chrono::steady_clock::now();
     while (checker && checksRunning < std::max(1, limits.checkThreads) && !checksWaiting.empty()) {
         auto next = checksWaiting.begin();
-        // What the owner sent lately (as its caller counts it) and the checks begun for it.
-        int nextTurns = next->ownerSent + checkTurns.lately(next->owner, now);
+        int nextTurns = checkTurns.lately(next->owner, now);
         for (auto it = std::next(checksWaiting.begin()); it != checksWaiting.end(); ++it) {
-            const int turns = it->ownerSent + checkTurns.lately(it->owner, now);
+            const int turns = checkTurns.lately(it->owner, now);
             if (turns < nextTurns || (turns == nextTurns && it->order < next->order)) {
                 next = it;
                 nextTurns = turns;
@@ -739,7 +743,6 @@ void LanHttpServer::Core::beginChecks()
         }
         WaitingCheck check = std::move(*next);
         checksWaiting.erase(next);
-        checkTurns.took(check.owner, now);
         ++checksRunning;
         markBegun(check.id);
         asio::post(*checker, [this, run = std::move(check.run)] {

@@ -52,12 +52,11 @@ struct LanReply {
     // `offThread` runs on the server's checking threads instead (a few at a time): a
     // costly check, such as a password's, that a menu read must not wait behind.
     bool costly = false;
-    // Whose reply it is (a device), and how many requests of the kind it has sent lately.
-    // Of the costly checks, the owner's with the fewest sent and begun lately goes first,
-    // so that one owner's many never hold back another's first; of the replies waiting
-    // their turn, the owner's with the most gives way first for a newcomer.
+    // Whose reply it is (a device). Of the costly checks, the one of the owner with the
+    // fewest replies lately (refusals too) goes first, so that one owner's many never hold
+    // back another's first; of the replies waiting their turn, the owner's with the most
+    // gives way first for a newcomer.
     QString owner;
-    int ownerSent = 0;
     // Set (and `offThread` not), it replaces this reply and runs on the thread that made
     // the server: what a reply made off it leads to that must be done there.
     std::function<LanReply()> onUiThread;

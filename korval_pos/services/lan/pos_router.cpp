@@ -268,6 +268,15 @@ std::optional<std::int64_t> PosRouter::lockoutLeft(const QString& terminalId)
 LanReply PosRouter::signIn(const LanRequest& request, const PosTerminal& terminal,
                            std::function<LanReply(const SignedIn&)> answer)
 {
+    // Every try is the device's, refused or not: the server shares the checks by them.
+    LanReply reply = signInTry(request, terminal, std::move(answer));
+    reply.owner = *terminal.id;
+    return reply;
+}
+
+LanReply PosRouter::signInTry(const LanRequest& request, const PosTerminal& terminal,
+                              std::function<LanReply(const SignedIn&)> answer)
+{
     const QString terminalId = *terminal.id;
     if (const auto left = lockoutLeft(terminalId)) return posRouterTooMany(*left);
     const auto body = posRouterObject(request);
@@ -329,7 +338,6 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
     m_checkingDevices.insert(attempt.terminalId);
     m_checkingNames.insert(attempt.username);
     QString owner = attempt.terminalId;
-    const int sent = m_signInTurns.lately(owner, LanFairTurns::Clock::now());
     return LanReply{
         .offThread =
             [this, alive = std::weak_ptr<int>(m_alive), matches = passwordMatches, user = std::move(user),
@@ -345,8 +353,7 @@ LanReply PosRouter::startSignIn(SignInAttempt attempt)
                 }};
             },
         .costly = true,
-        .owner = std::move(owner),
-        .ownerSent = sent};
+        .owner = std::move(owner)};
 }
 
 LanReply PosRouter::finishSignIn(const SignInAttempt& attempt, const std::optional<User>& checked,

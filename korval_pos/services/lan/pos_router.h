@@ -147,6 +147,8 @@ private:
     };
     // The device's lockout left, in milliseconds; none when it is not locked out.
     std::optional<std::int64_t> lockoutLeft(const QString& terminalId);
+    LanReply signInTry(const LanRequest& request, const PosTerminal& terminal,
+                       std::function<LanReply(const SignedIn&)> answer);
     LanReply startSignIn(SignInAttempt attempt);
     LanReply finishSignIn(const SignInAttempt& attempt, const std::optional<User>& checked, std::optional<bool> matched);
     LanReply judgeSignIn(const SignInAttempt& attempt, const std::optional<User>& checked, bool matched);
