@@ -17,6 +17,9 @@
 //   same with no one signing in;
 // - GET "/api/health" and a waiter's POST "/items", p50 and p99, through the primary and
 //   through a bare frame answering the same bytes (the same statements for "/items").
+// - a tablet's health, sign-in and order, round after round, beside crowds of peers
+//   (sign-in storms, menus never read, unknown users, half-sent heads) at the server's own
+//   limits (figures in bench/README.md).
 // Each run lasts KORVAL_WRK_SECONDS (default 10). The last three take the medians of
 // KORVAL_BENCH_RUNS (default 3) runs, alternating the primary and what it is compared
 // with, and give the machine's load ("load_1min"), as the machine may be shared.
@@ -1105,7 +1108,6 @@ void BM_TabletBesideCrowd(benchmark::State& state)
             };
             const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
             for (int round = 0; !stop; ++round) {
-                ++rounds;
                 const bool healthy =
                     step("health", [&] { return lanCrowdRequest("GET", "/api/health", {}); }, health).status == 200;
                 const LanCrowdReply login =
@@ -1122,7 +1124,11 @@ void BM_TabletBesideCrowd(benchmark::State& state)
                                                 "x-request-id: " + id},
                                                line);
                     }, orders).status == 200;
-                if (healthy && login.status == 200 && ordered && !stop) ++served;
+                // A round cut short by the end of the run counts for nothing.
+                if (!stop) {
+                    ++rounds;
+                    if (healthy && login.status == 200 && ordered) ++served;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
             tabletDone = true;
