@@ -268,6 +268,48 @@ TEST_F(LanCrowdTest, ADevicesNextSignInWaitsBehindOtherDevicesFirst)
     EXPECT_EQ(m_checked.size(), 4);
 }
 
+// Password checks of different devices and names: a device that has sent many tries waits
+// for its checks behind a tablet's first, so that the tablet waits for the check under way
+// only.
+TEST_F(LanCrowdTest, ATabletsCheckGoesBeforeAStormingDevicesChecks)
+{
+    server().stop();
+    server().limits.checkThreads = 1;
+    server().start();
+    const Linked first = approvedTerminal("First");
+    const Linked storm = approvedTerminal("Storm");
+    const Linked tablet = approvedTerminal("Tablet");
+    holdChecks();
+    // Each request's first step on the UI thread reads the router's clock.
+    std::atomic<int> clockReads{0};
+    router().clock = [&] {
+        ++clockReads;
+        return m_now;
+    };
+    std::vector<int> statuses(5);
+    runBeside({[&] {
+        std::vector<std::thread> peers;
+        const auto send = [&](std::size_t at, const Linked& from, int fromHost, const QByteArray& password) {
+            peers.emplace_back([&, at, from, fromHost, password] {
+                statuses[at] = rawExchangeHere(port(), signInOf(from, "ghost-" + password, password), 15000, false, fromHost).status;
+            });
+        };
+        send(0, first, 2, "first");
+        EXPECT_TRUE(crowdWaitOnUi([&] { return m_began == 1; }));
+        for (std::size_t i = 1; i <= 3; ++i) send(i, storm, 3, "storm-" + QByteArray::number(static_cast<int>(i)));
+        EXPECT_TRUE(crowdWaitOnUi([&] { return router().signInsWaiting() == 2; }));
+        clockReads = 0;
+        send(4, tablet, 4, "tablet");
+        EXPECT_TRUE(crowdWaitOnUi([&] { return clockReads > 0; }));
+        m_open = true;
+        for (auto& peer : peers) peer.join();
+    }});
+    EXPECT_EQ(statuses, std::vector<int>(5, 401));
+    ASSERT_EQ(m_checked.size(), 5);
+    EXPECT_EQ(m_checked[0], "first");
+    EXPECT_EQ(m_checked[1], "tablet") << m_checked.join(QLatin1Char(' ')).toStdString();
+}
+
 // Sign-ins waiting their turn are bounded: a device's past its bound answer 429 with a
 // second to wait, and once the user name's queue is full a device with none of its own
 // waiting takes the last place of the device that has begun the most.
