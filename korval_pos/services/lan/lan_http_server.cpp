@@ -72,11 +72,11 @@ std::shared_ptr<LanLaterReply> LanLaterReply::follower() const
 
 int LanFairTurns::lately(const QString& owner, Clock::time_point now)
 {
-    const auto found = m_began.find(owner);
-    if (found == m_began.end()) return 0;
+    const auto found = m_taken.find(owner);
+    if (found == m_taken.end()) return 0;
     while (!found->empty() && now - found->front() >= m_window) found->pop_front();
     if (found->empty()) {
-        m_began.erase(found);
+        m_taken.erase(found);
         return 0;
     }
     return static_cast<int>(found->size());
@@ -85,7 +85,7 @@ int LanFairTurns::lately(const QString& owner, Clock::time_point now)
 void LanFairTurns::took(const QString& owner, Clock::time_point now)
 {
     lately(owner, now);
-    m_began[owner].push_back(now);
+    m_taken[owner].push_back(now);
 }
 
 bool lanReplyPending(const LanReply& reply) { return reply.offThread || reply.onUiThread || reply.later; }

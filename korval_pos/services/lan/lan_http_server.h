@@ -95,14 +95,14 @@ class LanFairTurns {
 public:
     using Clock = std::chrono::steady_clock;
     explicit LanFairTurns(std::chrono::milliseconds window = std::chrono::seconds(10)) : m_window(window) {}
-    // Turns the owner began within the window before `now`.
+    // Turns the owner took within the window before `now`.
     int lately(const QString& owner, Clock::time_point now);
     void took(const QString& owner, Clock::time_point now);
-    void clear() { m_began.clear(); }
+    void clear() { m_taken.clear(); }
 
 private:
     std::chrono::milliseconds m_window;
-    QHash<QString, std::deque<Clock::time_point>> m_began;
+    QHash<QString, std::deque<Clock::time_point>> m_taken;
 };
 
 // The reply with `wrap` around each step that is still to make it (off the UI thread,
@@ -157,11 +157,12 @@ struct LanHttpLimits {
     std::chrono::milliseconds writeStallTime{5'000};
     int maxConnections = 128;
     // No one peer address holds more, WebSockets included. A full share, or the whole
-    // cap, first closes the connection (of that address) still sending its request, or
-    // whose request waits its turn (a sign-in queued), that has sent the least for the
-    // longest, heads and bodies alike. With none, a newcomer to a full server from
-    // another address takes the place of a reply its peer has read nothing of for
-    // stuckWriteTime, of the address that holds the most connections.
+    // cap, first closes the connection (of that address) still sending its request that
+    // has sent the least for the longest, heads and bodies alike, then one whose request
+    // waits its turn (a sign-in queued) of the owner with the most waiting. On a full
+    // server only from an address that holds as many as the newcomer's would; with none,
+    // a newcomer from another address takes the place of a reply its peer has read
+    // nothing of for stuckWriteTime, of the address that holds the most connections.
     int maxPerAddress = 16;
     std::chrono::milliseconds stuckWriteTime{250};
     // A connection just accepted, until its first bytes are read or graceTime has passed,
