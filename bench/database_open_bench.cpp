@@ -21,7 +21,8 @@
 // sales from before the list's marks and the ledger's checkpoints; 3 postings a sale) to
 // the start window's first paint, with the longest UI gap while the file is brought up
 // to date beside it (and how many gaps passed 50 ms), the opening's hold of the UI
-// thread after it, and to the first input answered; BM_MigrateOlderFileWithCheckpoints
+// thread after it, and to the sign-in taking a key (until 2026-12-18: an event posted
+// before the window showed, which said less than the wait); BM_MigrateOlderFileWithCheckpoints
 // is that bringing up to date alone.
 //
 // Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
@@ -35,6 +36,10 @@
 //   104, 212), opening's hold 16 ms, first input answered after 14.4 s (11.7 to 16.3);
 //   again at load 22.5 to 23: first paint 2.0 ms, longest gap 41.6 ms (28, 42, 55; gaps
 //   over 50 ms: 0, 2, 0), hold 15.6 ms, first input after 8.8 s (7.8 to 10.0)
+// Measured again 2026-12-18 to the sign-in taking a key (taskset -c 4,5, load 22, three
+// runs, medians), 100k: first paint 1.8 ms, longest UI gap 28 ms (24 to 145), hold 77 ms,
+// the key taken after 8.4 s (7.7 to 9.4), 4.4 s of the process's CPU (3.2 to 5.2); the
+// work copy has no health record, so the whole-file check runs beside the first window.
 // The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
 // 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
 // 21, 40 and 125 ms in three runs of 12 s: gaps of that size are the shared machine's.
@@ -44,6 +49,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/providers/update_checker.h"
+#include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/screens/start/start_progress_window.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/lan/primary_server_service.h"
@@ -56,6 +62,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTemporaryDir>
@@ -167,7 +175,8 @@ void BM_RawOpen(benchmark::State& state)
 
 // Start-up over the service, the main window built and shown, events processed until
 // it is on the screen; then everything closed again (untimed).
-void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalShared& settings)
+void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalShared& settings,
+                     const std::function<void(MainWindow&)>& whenShown = {})
 {
     AppServices services = startApplication({}, settings, service, PrimaryServerService::instance());
     auto window = std::make_unique<MainWindow>(*services.app, *services.printing, services.initialRoute,
@@ -176,6 +185,7 @@ void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalSha
     while (!window->windowHandle() || !window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
+    if (whenShown) whenShown(*window);
     state.PauseTiming();
     window.reset();
     services = AppServices();
@@ -311,18 +321,26 @@ void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
     }
 }
 
-// The first start after the update as main() runs it: the start window shown (first
-// paint), the older file brought up to date on a worker while a 2 ms heartbeat runs on
-// the UI thread (longest_gap_ms), then the shop opened and its first window shown, then
-// the first input answered (an event posted once the window is on the screen).
+// The first start after the update as main() runs it, its clock started as main() makes
+// the start window: the start window shown (first paint), the older file brought up to
+// date on a worker while a 2 ms heartbeat runs on the UI thread (longest_gap_ms; the bar's
+// steps and pieces are told as in main()), then the shop opened and its first window
+// shown, then the sign-in taking a key (first_input_ms: a key posted to its password
+// field once it shows, read back from the field), with the process's CPU over all of it
+// (cpu_s, the workers' included).
 void BM_FirstStartAfterUpgrade(benchmark::State& state)
 {
     Files& f = files(state.range(0));
     Opened& shop = opened(state.range(0));  // the settings of a shop started before
     closeOpened(state.range(0));
     const QString work = scratch().filePath(QStringLiteral("work-start.db"));
-    double firstPaint = 0, gap = 0, hold = 0, input = 0;
+    double firstPaint = 0, gap = 0, hold = 0, input = 0, cpu = 0;
     int stalls = 0;  // gaps over 50 ms, in all
+    const auto processCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         bench::workCopy(f.older, work);
@@ -332,6 +350,7 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
                                              "PRAGMA wal_checkpoint(TRUNCATE);"));
         }
         state.ResumeTiming();
+        const double cpuBefore = processCpu();
         QElapsedTimer clock;
         clock.start();
         StartProgressWindow progress(false);
@@ -353,9 +372,14 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
         beat.start();
         QFutureWatcher<void> prepared;
         prepared.setFuture(QtConcurrent::run([work, shown = &progress] {
-            prepareShopFile(work, [shown](PrepareStep step) {
-                QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
-            });
+            prepareShopFile(
+                work,
+                [shown](PrepareStep step) {
+                    QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
+                },
+                [shown](int done, int of) {
+                    QMetaObject::invokeMethod(shown, [shown, done, of] { shown->showPieces(done, of); }, Qt::QueuedConnection);
+                });
         }));
         bench::sleepUntil([&] { return prepared.isFinished(); }, 3'600'000);
         beat.stop();
@@ -364,13 +388,23 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
         const qint64 openFrom = clock.nsecsElapsed();
         auto service = DatabaseService::openAt(work);
         hold = std::max(hold, double(clock.nsecsElapsed() - openFrom) / 1e6);
-        bool answered = false;
-        // showFirstWindow pauses the clock once the window is on the screen: the input is
-        // posted before, so it is answered in the events that show the window or just after.
-        QMetaObject::invokeMethod(qApp, [&] { answered = true; input = std::max(input, double(clock.nsecsElapsed()) / 1e6); },
-                                  Qt::QueuedConnection);
-        showFirstWindow(state, *service, *shop.settings);
-        if (!answered) throw std::runtime_error("the first input was not answered");
+        // The first input: a key typed into the sign-in's password field once it shows,
+        // posted as a key comes, behind whatever the UI thread is still doing.
+        showFirstWindow(state, *service, *shop.settings, [&](MainWindow& window) {
+            LoginScreen* login = nullptr;
+            bench::sleepUntil(
+                [&] {
+                    login = window.findChild<LoginScreen*>();
+                    return login && login->isVisible() && login->passwordField()->isVisible();
+                },
+                120'000);
+            QLineEdit* field = login->passwordField();
+            field->setFocus();
+            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+            bench::sleepUntil([&] { return field->text() == QLatin1String("a"); });
+            input = std::max(input, double(clock.nsecsElapsed()) / 1e6);
+            cpu = std::max(cpu, processCpu() - cpuBefore);
+        });
         state.PauseTiming();
         service.reset();
         state.ResumeTiming();
@@ -380,6 +414,7 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
     state.counters["gaps_over_50ms"] = stalls;
     state.counters["open_hold_ms"] = hold;
     state.counters["first_input_ms"] = input;
+    state.counters["cpu_s"] = cpu;
 }
 
 // A new installation: every table and index created.

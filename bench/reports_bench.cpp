@@ -25,12 +25,21 @@
 // alone side) the log was 16, 16 and 45.5 MB a sale after the report let go (peak 52 MB,
 // sale p50 6.3 ms, p99 34.2): the report's own cut had given way to a sale being
 // written, and the size limit had cut two of the three at the log's next start.
+// Since 2026-12-18 the till is a real sale and the report the screen's worker with its PDF
+// (below, on the 100,000-sale shop); taskset -c 6,7, load 25 to 28, three runs, medians:
+// the report 112 s (9,091 pages); alone p50 15.7 ms, p99 114; beside p50 17.5 ms, p99 127,
+// longest 955 ms (447 to 1,774); the log at most 35 MB, 0 MB after the figures' cut,
+// 0.59 MB as the report let go, 1.65 MB two sales later.
 #include "bench/bench_support.h"
+#include "bench/shop_files.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/reports/account_statement_reader.h"
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"
 #include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/utils/sales_utils.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -216,77 +225,90 @@ void BM_SalesReportPdf(benchmark::State& state)
     state.counters["file_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 
-// A till selling beside a year's sales report: the report's figures for the year read
-// twice on a worker (DetachedTradeReportReader, as the report screen reads its figures
-// and then its pages, each read ending as it is copied out), while the UI thread writes a ten-line sale
-// every 20 ms on the application's connection; before it, 100 sales at the same pace
-// with no report. Reported: the sale's p50 and p99 (ms) alone ("alone_") and beside the
-// report ("sale_"), how many sales beside it, the write-ahead log's largest size while
-// the report read ("wal_peak_MB"), its size as the report let go ("wal_end_MB") and
-// after two more sales ("wal_after_MB"). No bare side: the figure is the till's own
-// wait beside the report, against the same till alone.
+// A till selling beside a year's sales report as the report's screen makes it: on a
+// worker, the figures of the year read (DetachedTradeReportReader), the log cut, then the
+// pages read again and drawn into the PDF; meanwhile the UI thread sells a real ten-line
+// sale (SalesHelper::createSale: stock, postings, counters) every 20 ms on the shop's own
+// connection, 100 of them first with no report (the bare equivalent: the same till
+// alone). On a copy of the sales shop of 100,000 sales (a sale a minute up to 2025-06-01),
+// the report from 2024-06-01 to 2025-05-31 (every sale of it). Reported: the sale's p50,
+// p99 and longest alone ("alone_") and beside the report ("sale_"), the sales beside it,
+// the report's seconds and pages, and the log's size at its largest, once the figures
+// were read ("wal_figures_MB", after the worker's cut), as the report let go ("wal_end_MB")
+// and two sales later ("wal_after_MB").
 void BM_TillBesideYearReport(benchmark::State& state)
 {
-    DatabaseService& service = shop();
-    SqliteDatabase& db = service.database();
-    const QString path = db.path();
-    const QString wal = path + QStringLiteral("-wal");
-    std::vector<double> waits;
-    double walPeak = 0, walEnd = 0, walAfter = 0;
-    static int sold = 0;
-    const auto sell = [&] {
-        const QString id = QStringLiteral("till-%1").arg(++sold);
-        SqliteDatabase::Transaction tx(db);
-        db.execute(QStringLiteral("INSERT INTO sales (id, invoiceNo, user, userName, type, cash, ePayment, tax, discount, "
-                                  "total, status, createdAt, syncStatus, lastModified) VALUES (?, ?, 'u0', 'User', 'Cash', "
-                                  "34.5, 0, 4.5, 0, 34.5, 'closed', '2025-01-02T10:00:00.000', 0, '2025-01-02T10:00:00.000')"),
-                   {jText(id), jText(QStringLiteral("T%1").arg(sold))});
-        for (int l = 0; l < 10; ++l)
-            db.execute(QStringLiteral("INSERT INTO sales_items (id, invoiceId, item, name, unit, qty, price, tax, discount, "
-                                      "syncStatus, lastModified) VALUES (?, ?, 'i00001', 'Item', 'u00001-0', 1, 10, 1.5, 0, 0, "
-                                      "'2025-01-02T10:00:00.000')"),
-                       {jText(id + QStringLiteral("-%1").arg(l)), jText(id)});
-        tx.commit();
-    };
-    std::vector<double> alone;
-    const auto timedSale = [&](std::vector<double>& into) {
+    static const QString copy = [] {
+        static QTemporaryDir dir(QDir(bench::shopsFolder()).filePath(QStringLiteral("work-XXXXXX")));
+        return bench::workCopy(bench::salesShop(100'000), dir.filePath(QStringLiteral("till-beside-report.db")));
+    }();
+    static std::unique_ptr<DatabaseService> service = [] {
+        auto opened = DatabaseService::openAt(copy);
+        opened->ledger().reloadAccounts();
+        return opened;
+    }();
+    SalesHelper& sales = *service->salesHelper;
+    const QString wal = copy + QStringLiteral("-wal");
+    const auto walMB = [&] { return double(QFileInfo(wal).size()) / (1024.0 * 1024.0); };
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const Device device{.shopName = QStringLiteral("Bench Market")};
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const User reader{.id = QStringLiteral("u0"), .name = QStringLiteral("Cashier 0"), .roles = {QStringLiteral("reports")}};
+    const TradeReportFilter year{.range = LedgerRange::days(QDate(2024, 6, 1), QDate(2025, 5, 31))};
+    const DateTime start = *DateTime::local(2024, 6, 1), end = *DateTime::local(2025, 5, 31, 23, 59, 59);
+    std::vector<double> alone, waits;
+    double walPeak = 0, walFigures = 0, walEnd = 0, walAfter = 0, reportSeconds = 0, pages = 0;
+    static int round = 0;
+    const auto sell = [&](std::vector<double>* into) {
+        std::vector<int> items;
+        ++round;
+        for (int i = 0; i < 10; ++i) items.push_back((round * 53 + i * 97) % bench::kShopItems);
+        const Sell sale = bench::shopSale(items, 2);
         QElapsedTimer clock;
         clock.start();
-        sell();
-        into.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!sales.createSale(bench::shopCashier(0), sale)) throw std::runtime_error("sale refused");
+        if (into) into->push_back(double(clock.nsecsElapsed()) / 1e6);
     };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     for (auto _ : state) {
-        // The same till at the same pace with no report, for its own p50 and p99.
         for (int i = 0; i < 100; ++i) {
-            timedSale(alone);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sell(&alone);
+            pause();
         }
         std::atomic<bool> done{false};
+        std::atomic<double> figuresWal{0};
+        QString failure;
+        SalesUtils figures;
+        const auto began = std::chrono::steady_clock::now();
         std::thread report([&] {
-            {
-                const DetachedTradeReportReader detached(path);
-                for (int r = 0; r < 2; ++r) {
-                    auto source = detached.reader().sales(kReader, kYear);
-                    if (!source) throw std::runtime_error("refused");
-                    SalesUtils figures;
-                    figures.generateFrom(*source, std::nullopt, std::nullopt);
-                }
+            try {
+                const DetachedTradeReportReader detached(copy);
+                auto source = detached.reader().sales(reader, year);
+                if (!source) throw std::runtime_error("refused");
+                figures.generateFrom(*source, std::nullopt, std::nullopt);
+                detached.cutLog();
+                figuresWal = walMB();
+                InvoiceA4::createSalesReport(device, end, font, figures, start, *source);
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
             }
             done = true;
         });
         while (!done) {
-            timedSale(waits);
-            walPeak = std::max(walPeak, double(QFileInfo(wal).size()) / (1024.0 * 1024.0));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sell(&waits);
+            walPeak = std::max(walPeak, walMB());
+            pause();
         }
         report.join();
-        // As the report let go (its own checkpoint cuts the log unless a sale was being
-        // written then), and after two more sales: the first copies the log back, the
-        // second starts it again, cut to the size limit.
-        walEnd = std::max(walEnd, double(QFileInfo(wal).size()) / (1024.0 * 1024.0));
-        sell();
-        sell();
-        walAfter = std::max(walAfter, double(QFileInfo(wal).size()) / (1024.0 * 1024.0));
+        if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+        reportSeconds = std::max(reportSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        pages = double(figures.data.count / int(InvoiceA4::kReportRowsPerPage) + 1);
+        walFigures = std::max(walFigures, figuresWal.load());
+        walEnd = std::max(walEnd, walMB());
+        sell(nullptr);
+        sell(nullptr);
+        walAfter = std::max(walAfter, walMB());
     }
     const auto at = [](std::vector<double> v, double q) {
         std::sort(v.begin(), v.end());
@@ -294,10 +316,15 @@ void BM_TillBesideYearReport(benchmark::State& state)
     };
     state.counters["alone_p50_ms"] = at(alone, 0.5);
     state.counters["alone_p99_ms"] = at(alone, 0.99);
+    state.counters["alone_max_ms"] = at(alone, 1);
     state.counters["sale_p50_ms"] = at(waits, 0.5);
     state.counters["sale_p99_ms"] = at(waits, 0.99);
+    state.counters["sale_max_ms"] = at(waits, 1);
     state.counters["sales"] = double(waits.size());
+    state.counters["report_s"] = reportSeconds;
+    state.counters["pages"] = pages;
     state.counters["wal_peak_MB"] = walPeak;
+    state.counters["wal_figures_MB"] = walFigures;
     state.counters["wal_end_MB"] = walEnd;
     state.counters["wal_after_MB"] = walAfter;
 }

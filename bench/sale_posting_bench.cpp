@@ -22,12 +22,13 @@
 //   1,000,000 sales, 10 lines: 11.72 ms (3.40) against 8.71 (2.30): 1.33x, 1.55x
 // The wall time is mostly the commit's flush (synchronous=FULL) on both sides; what the
 // triggers cost shows in the CPU, about 0.6 to 1.1 ms a sale.
-// BM_SaleBesideWholeCheck (400 sales in blocks of 25, same load): 100k alone p50 12.1 ms,
-// p99 65.0, beside the check p50 12.0, p99 28.4; 1M alone 11.8 / 193, beside 9.5 / 251.
-// With 200 sales a side p99 is the second slowest, and at that load it moves by a factor
-// of two from run to run: beside the check the sale's p50 does not move. No check ended
-// within a block ("checks" 0): at the lowest priority on cores busy with other programs
-// it reads little in 25 sales' time.
+// BM_SaleBesideWholeCheck, when it stopped the check every 25 sales (400 sales in blocks
+// of 25, same load): 100k alone p50 12.1 ms, p99 65.0, beside the check p50 12.0, p99
+// 28.4; 1M alone 11.8 / 193, beside 9.5 / 251; no check ever ended within a block.
+// Run to the check's end (2026-12-18, taskset -c 6,7, load 24 to 26, three runs, medians,
+// 100k): the check 3.7 s wall (2.8 to 9.0), 100 sales beside it; alone p50 13.9 ms, p99
+// 112; beside p50 12.7, p99 105; the log at most 53 MB (44 to 123) and 0.51 MB once the
+// check answered (it cuts the log as it lets go of the file).
 #include "bench/bench_support.h"
 #include "bench/raw_sale.h"
 #include "bench/shop_files.h"
@@ -35,6 +36,9 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/integrity_check.h"
 #include "korval_shared/models/user.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -187,47 +191,68 @@ double salePercentile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
-// The till beside the whole-file check: blocks of 25 ten-line sales, one alone, the
-// next while the check reads the file on its own connection and thread (started again
-// whenever it ends, stopped between blocks), alternating. Each side's p50 and p99; the
-// check must not raise the sale's p99. "checks" counts the checks that ended.
+// The till beside the whole-file check run to its end, as the first start of a day runs
+// it: a ten-line sale every 20 ms, 100 with no check, then from the check's start until
+// its answer comes (on the UI thread, as the window gets it). Each side's p50 and p99 (the
+// bare equivalent is the same till alone), the sales beside the check, the check's wall
+// time, the write-ahead log's largest size while it read and its size once the answer
+// came (the check cuts it as it lets go of the file).
 void BM_SaleBesideWholeCheck(benchmark::State& state)
 {
     DatabaseService& service = shop(state.range(0));
     SalesHelper& sales = *service.salesHelper;
     const QString path = service.database().path();
+    const QString wal = path + QStringLiteral("-wal");
+    const auto walMB = [&] { return double(QFileInfo(wal).size()) / (1024.0 * 1024.0); };
     std::vector<double> alone, beside;
-    std::unique_ptr<IntegrityCheck> check;
-    bool running = false;
-    int checks = 0, round = 0;
-    for (auto _ : state) {
-        const bool withCheck = (round / 25) % 2 == 1;
-        if (withCheck && !running) {
-            running = true;
-            check = std::make_unique<IntegrityCheck>(path);
-            check->start([&](const QString& report, const QStringList&) {
-                if (report != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
-                running = false;
-                ++checks;
-            });
-        } else if (!withCheck && check) {
-            check.reset();  // stops it
-            running = false;
-        }
-        QCoreApplication::processEvents();
+    double checkSeconds = 0, walPeak = 0, walEnd = 0;
+    int round = 0, besideCount = 0;
+    const auto sell = [&](std::vector<double>& into) {
         const Sell sale = saleOf(10, ++round);
         const Timing t = timed([&] {
             if (!sales.createSale(bench::shopCashier(0), sale)) throw std::runtime_error("sale refused");
         });
-        state.SetIterationTime(t.wall);
-        (withCheck ? beside : alone).push_back(t.wall);
+        into.push_back(t.wall);
+        return t.wall;
+    };
+    const auto pause = [] {
+        QElapsedTimer paused;
+        paused.start();
+        bench::sleepUntil([&] { return paused.elapsed() >= 20; });
+    };
+    for (auto _ : state) {
+        double wall = 0;
+        for (int i = 0; i < 100; ++i) {
+            wall += sell(alone);
+            pause();
+        }
+        QString report;
+        bool ended = false;
+        IntegrityCheck check(path);
+        const auto started = std::chrono::steady_clock::now();
+        check.start([&](const QString& answer, const QStringList&) {
+            report = answer;
+            ended = true;
+        });
+        while (!ended) {
+            wall += sell(beside);
+            ++besideCount;
+            walPeak = std::max(walPeak, walMB());
+            pause();
+        }
+        checkSeconds = std::max(checkSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (report != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+        walEnd = std::max(walEnd, walMB());
+        state.SetIterationTime(wall);
     }
-    check.reset();
     state.counters["alone_p50_ms"] = salePercentile(alone, 0.5) * 1e3;
     state.counters["alone_p99_ms"] = salePercentile(alone, 0.99) * 1e3;
     state.counters["beside_p50_ms"] = salePercentile(beside, 0.5) * 1e3;
     state.counters["beside_p99_ms"] = salePercentile(beside, 0.99) * 1e3;
-    state.counters["checks"] = checks;
+    state.counters["sales_beside"] = benchmark::Counter(besideCount, benchmark::Counter::kAvgIterations);
+    state.counters["check_s"] = checkSeconds;
+    state.counters["wal_peak_MB"] = walPeak;
+    state.counters["wal_end_MB"] = walEnd;
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -252,7 +277,7 @@ BENCHMARK(BM_SaleBesideWholeCheck)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(400)
-    ->Repetitions(1);
+    ->Iterations(1)
+    ->Repetitions(3);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

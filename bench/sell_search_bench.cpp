@@ -6,10 +6,12 @@
 //  - BM_DialogSearch: the item search dialog's search (CatalogueSearch::goods ... search:
 //    goods whose names, barcodes or category's name hold the text, the oldest 100 by id),
 //    the same way;
-//  - BM_SellBarTyping: a sell bar in a window (offscreen) typed the text key by key, until its
-//    suggestions come, with a 2 ms heartbeat on the UI thread (longest_gap_ms: the
-//    longest the thread could not have drawn; the bar's 200 ms pause before it searches
-//    is in the time, not in the gap).
+//  - BM_SellBarTyping: a sell bar in a window (offscreen) typed the text key by key at a
+//    person's pace (150 and 300 ms a key, the event loop turning between keys), timed
+//    from the last key until the text's own suggestions come, with a 2 ms heartbeat on
+//    the UI thread over all of it (longest_gap_ms: the longest the thread could not have
+//    drawn; the bar's 200 ms pause before it searches is in the time, not in the gap) and
+//    the searches run per typing ("searches").
 // Beside each, the shortest correct road done bare on the same file, on the calling
 // thread, checking that it finds what the screen's search found:
 //  - BM_RawSellBar: the index's rows in stored order, stopping at the 20th match (the
@@ -28,7 +30,12 @@
 //   sell and cart bars' lookup: 0.393 / 0.394 / 0.039 / 0.469; bare 0.105 / 0.107 / 36.7 / 1.34
 //   item search dialog:         191 / 149 / 0.046 / 0.456;     bare 143 / 138 / 70.4 / 1.07
 //   sell bar typed (with its 200 ms pause): 281 / 226 / 230 / 196, longest UI gap
-//   33.5 / 6.0 / 9.0 / 4.2 ms
+//   33.5 / 6.0 / 9.0 / 4.2 ms (every key sent at once then: one search)
+// Again 2026-12-18 at load 24 to 23 (taskset -c 4,5), the bar typed at a person's pace,
+// from the last key: 150 ms a key 280 / 286 / 285 / 201 ms, longest gap 36 / 56 / 37 /
+// 25 ms (one search); 300 ms a key 302 / 243 / 306 / 203 ms, gap 13 / 21 / 7 / 14 ms
+// (1 / 2 / 1 / 8 searches). 20 runs of the lookups in a row, at 20,000 items
+// (KORVAL_BENCH_ITEMS), load 24 to 40: rc 0 in all (bench/README.md).
 // The bars' lookup is 3.7 times the bare road for a text many items hold, 0.3 ms more: the
 // twenty items and their units made into records, and the hop to the worker and back;
 // the shortcut makes a miss 900 times faster than the bare read. The dialog reads every
@@ -58,7 +65,12 @@ namespace {
 using namespace korval;
 using korval::bench::Statement;
 
-constexpr long long kItems = 200000;
+// $KORVAL_BENCH_ITEMS makes the catalogue smaller, for runs repeated many times.
+const long long kItems = [] {
+    bool ok = false;
+    const long long items = qEnvironmentVariableIntValue("KORVAL_BENCH_ITEMS", &ok);
+    return ok && items > 0 ? items : 200000;
+}();
 const char* const kTexts[] = {"t", "te", "q", "tea milk"};
 
 DatabaseService& shop()
@@ -77,13 +89,19 @@ DatabaseService& shop()
 
 QString textOf(const benchmark::State& state) { return QString::fromUtf8(kTexts[state.range(0)]); }
 
-// The text typed as a cashier types it, key by key: the bar searches on what was
-// typed (a text set by the program is not a search).
-void typeInto(QWidget* field, const QString& text)
+// The text typed as a cashier types it, key by key, `paceMs` apart with the event loop
+// turning between keys: the bar searches on what was typed (a text set by the program is
+// not a search), and at a pace slower than its pause it searches every beginning.
+void typeInto(QWidget* field, const QString& text, int paceMs)
 {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i > 0) {
+            QElapsedTimer paused;
+            paused.start();
+            bench::sleepUntil([&] { return paused.elapsed() >= paceMs; });
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(text[i]));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(text[i]));
         QCoreApplication::sendEvent(field, &press);
         QCoreApplication::sendEvent(field, &release);
     }
@@ -244,14 +262,18 @@ void BM_RawDialog(benchmark::State& state)
 void BM_SellBarTyping(benchmark::State& state)
 {
     const ItemLookup inner = ItemLookup::of(*shop().itemHelper);
-    int answered = 0;
+    int answered = 0, searches = 0;
+    QString lastAnswered;
     ItemLookup counted = inner;
     counted.byText = [&](const QString& text, int limit, ItemLookup::Listed answer) {
-        inner.byText(text, limit, [&answered, answer](std::vector<Item> items) {
+        ++searches;
+        inner.byText(text, limit, [&answered, &lastAnswered, text, answer](std::vector<Item> items) {
             answer(std::move(items));
+            lastAnswered = text;
             ++answered;
         });
     };
+    const int pace = int(state.range(1));
     QWidget window;
     auto* bar = new ProductSearchBar(counted, false, nullptr, &window);
     window.resize(900, 600);
@@ -260,10 +282,12 @@ void BM_SellBarTyping(benchmark::State& state)
     QCoreApplication::processEvents();
     const QString text = textOf(state);
     double longest = 0;
+    int asked = 0;
     for (auto _ : state) {
         bar->field()->clear();
+        bench::sleepUntil([&] { return !bar->isSearchPending(); });
         QCoreApplication::processEvents();
-        const int before = answered;
+        const int searchesBefore = searches;
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, gap = 0;
@@ -276,14 +300,20 @@ void BM_SellBarTyping(benchmark::State& state)
             last = now;
         });
         beat.start();
-        typeInto(bar->field(), text);
-        bench::sleepUntil([&] { return answered > before; });
+        typeInto(bar->field(), text, pace);
+        // From the last key: what the cashier waits for.
+        const qint64 lastKey = clock.nsecsElapsed();
+        const int before = answered;
+        lastAnswered.clear();
+        bench::sleepUntil([&] { return answered > before && lastAnswered == text && !bar->isSearchPending(); });
         const qint64 now = clock.nsecsElapsed();
         gap = std::max(gap, now - last);
-        state.SetIterationTime(double(now) / 1e9);
+        state.SetIterationTime(double(now - lastKey) / 1e9);
         longest = std::max(longest, double(gap) / 1e6);
+        asked += searches - searchesBefore;
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["searches"] = benchmark::Counter(asked, benchmark::Counter::kAvgIterations);
 }
 
 void texts(benchmark::internal::Benchmark* b)
@@ -298,7 +328,16 @@ BENCHMARK(BM_SellBarLookup)->Apply(texts);
 BENCHMARK(BM_RawSellBar)->Apply(texts);
 BENCHMARK(BM_DialogSearch)->Apply(texts);
 BENCHMARK(BM_RawDialog)->Apply(texts);
-BENCHMARK(BM_SellBarTyping)->Apply(texts)->UseManualTime()->Iterations(5);
+// Keys 150 ms apart (within the bar's pause: one search) and 300 ms apart (past it:
+// every beginning is searched, and the newest answer shown).
+BENCHMARK(BM_SellBarTyping)
+    ->ArgNames({"text", "pace_ms"})
+    ->ArgsProduct({{0, 1, 2, 3}, {150, 300}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv)
 {

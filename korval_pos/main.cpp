@@ -135,9 +135,14 @@ int main(int argc, char* argv[])
     });
     korval::StartProgressWindow* shown = progress.get();
     prepared.setFuture(QtConcurrent::run([path = korval::shopFilePath(), shown] {
-        korval::prepareShopFile(path, [shown](korval::PrepareStep step) {
-            QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
-        });
+        korval::prepareShopFile(
+            path,
+            [shown](korval::PrepareStep step) {
+                QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
+            },
+            [shown](int done, int of) {
+                QMetaObject::invokeMethod(shown, [shown, done, of] { shown->showPieces(done, of); }, Qt::QueuedConnection);
+            });
     }));
 
     const int status = QApplication::exec();

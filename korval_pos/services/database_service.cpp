@@ -260,21 +260,31 @@ DatabaseService& DatabaseService::getInstance(LocalShared& settings)
 
 QString shopFilePath() { return appSupportPath(kDatabaseFileName); }
 
-void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step)
+void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step,
+                     const std::function<void(int done, int of)>& pieces)
 {
     try {
         // A file emptied or older than the one last closed is asked about before anything
         // writes to it: the opening says so.
-        const FileHealth::Problem problem = FileHealth(path, QDateTime::currentDateTimeUtc()).problem();
+        FileHealth health(path, QDateTime::currentDateTimeUtc());
+        const FileHealth::Problem problem = health.problem();
         if (problem == FileHealth::Problem::Emptied || problem == FileHealth::Problem::Older) return;
         const std::optional<int> version = SqliteDatabase::userVersionOf(path);
         if (!version || *version > SchemaMigrator::kSchemaVersion) return;
         auto db = SqliteDatabase::open(path);
         if (db->isReadOnly()) return;
+        // A file as it was last closed and recently found whole: what is written here is
+        // the application's own, and the record says so as the file closes. Else the
+        // opening would take it for a file changed elsewhere and read it whole again (at a
+        // million sales, seconds of a core beside the first window).
+        const bool ours = !health.checkDue();
+        if (ours) health.opened();
         step(PrepareStep::Schema);
-        SchemaMigrator::initSchema(*db);
+        SchemaMigrator::initSchema(*db, pieces);
         step(PrepareStep::Checkpoints);
-        LedgerCheckpoints(*db).keepUp(QDate::currentDate());
+        LedgerCheckpoints(*db).keepUp(QDate::currentDate(), pieces);
+        if (ours) health.noteCounters(FileHealth::countersOf(path));
+        db.reset();  // closed before the record says so
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[database] bringing ") + path + QStringLiteral(" up to date before opening failed: ") +
                 QString::fromUtf8(e.what()));

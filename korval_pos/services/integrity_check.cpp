@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sqlite_log.h"
 #include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QFile>
@@ -231,6 +232,9 @@ void IntegrityCheck::run()
     } catch (const SqliteError& e) {
         report = QString::fromUtf8(e.what());
     }
+    // The till's sales meanwhile went to the log, which could not start again while the
+    // check read: copied back and cut now that the check has let go of the file.
+    checkpointLog(m_path, kCutPatienceMs);
     // Queued to the receiver's thread; dropped when the receiver is gone first.
     QMetaObject::invokeMethod(
         &m_receiver, [this, report, untrusted] { m_done(report, untrusted); }, Qt::QueuedConnection);

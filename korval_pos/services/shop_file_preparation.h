@@ -14,8 +14,10 @@ namespace korval {
 
 enum class PrepareStep { Schema, Checkpoints };
 
-// `step` is told (on the calling thread) before each step.
-void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step);
+// `step` is told (on the calling thread) before each step, `pieces` how many of the
+// current step's pieces are done after each.
+void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step,
+                     const std::function<void(int done, int of)>& pieces = {});
 // The file the application opens: "tolva.db" in the application-support folder.
 QString shopFilePath();
 

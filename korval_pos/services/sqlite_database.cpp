@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -149,16 +150,24 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
     return result;
 }
 
-void checkpointLog(const QString& path)
+void checkpointLog(const QString& path, int patienceMs)
 {
     configureSqliteOnce();
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     // A first read tells the new connection that the file keeps a log. No busy handler:
     // with a reader or writer in the way the checkpoint copies what it may and returns.
+    // The copy without the cut first, which never holds the till's commits back; then the
+    // cut, tried again between the till's commits, each of which takes the log a moment.
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        QElapsedTimer waited;
+        waited.start();
+        while (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY &&
+               waited.elapsed() < patienceMs)
+            QThread::msleep(5);
+    }
     sqlite3_close(db);
 }
 

@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/helpers/history_reads.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/buy/purchase_return_dialog.h"
@@ -44,10 +45,13 @@ PurchasesScreen::PurchasesScreen(AppContext& context, PurchaseHelper& purchases,
                                         this);
     m_list = new DocumentList(
         this, m_model, QStringLiteral("⛟"), purchaseTypeFilters,
-        [this](const ListQuery& query, const std::optional<QString>& type) {
-            return PagedListState::into<Buy>(m_model, [this, &type](const ListQuery& q) {
-                return m_purchases.listPurchases({.list = q, .type = type});
-            })(query);
+        [this, reads = HistoryReads::of(purchases)](const ListQuery& query, const std::optional<QString>& type,
+                                                    PagedListState::Answer answer) {
+            const PurchaseHelper::ListRequest request{.list = query, .type = type};
+            reads->read<ListPage<Buy>>(
+                [this, request] { return m_purchases.listPurchases(request); },
+                [request](HistoryHelpers& on) { return on.purchases.listPurchases(request); },
+                PagedListState::answerInto(m_model, std::move(answer)));
         },
         [this](int row) { viewInvoice(m_model->record(row)); });
     retranslate();

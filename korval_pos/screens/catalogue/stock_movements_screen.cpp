@@ -65,7 +65,12 @@ StockMovementsScreen::StockMovementsScreen(AppContext& context, StockMovementHel
     m_table->setModel(m_model);
     m_table->setRowHeight(56);
     m_shell = new ListPageShell(context, s.moduleStockMovements(), m_bar, m_table);
-    m_list = new PagedListState(m_shell, kPageSize, [this](const ListQuery& query) { return read(query); }, {}, this);
+    m_reads = HistoryReads::of(m_movements);
+    m_list = new PagedListState(
+        m_shell, kPageSize,
+        PagedListState::FetchLater(
+            [this](const ListQuery& query, PagedListState::Answer answer) { read(query, std::move(answer)); }),
+        {}, this);
     m_list->setPageView([this] { showState(); });
     m_pager = new StockMovementsPager(
         [this] {
@@ -116,13 +121,24 @@ void StockMovementsScreen::setDays(const std::optional<DateRange>& days)
 
 void StockMovementsScreen::refresh() { m_list->load(); }
 
-PagedListState::Loaded StockMovementsScreen::read(const ListQuery& query)
+void StockMovementsScreen::read(const ListQuery& query, PagedListState::Answer answer)
 {
     StockLedgerQuery ledger{.list = query, .direction = m_direction};
     ledger.list.days = m_days;
-    auto page = std::make_shared<ListPage<StockMovement>>(m_movements.ledgerPage(ledger));
-    learnNames(page->rows);
-    return {page->total, [this, page] { m_model->setRecords(std::move(page->rows)); }};
+    m_reads->read<ListPage<StockMovement>>(
+        [this, ledger] { return m_movements.ledgerPage(ledger); },
+        [ledger](HistoryHelpers& on) { return on.movements.ledgerPage(ledger); },
+        [this, answer = std::move(answer)](std::optional<ListPage<StockMovement>> found, const QString& failure) {
+            if (!found) return answer(std::nullopt, failure);
+            auto page = std::make_shared<ListPage<StockMovement>>(std::move(*found));
+            // The page's few names are read here, by index.
+            try {
+                learnNames(page->rows);
+            } catch (const std::exception& e) {
+                return answer(std::nullopt, QString::fromUtf8(e.what()));
+            }
+            answer(PagedListState::Loaded{page->total, [this, page] { m_model->setRecords(std::move(page->rows)); }}, {});
+        });
 }
 
 void StockMovementsScreen::learnNames(const std::vector<StockMovement>& movements)

@@ -4,6 +4,7 @@
 // writes nothing. Loads run after the request returns to the event loop; requests made
 // meanwhile (typing) leave only the newest to run.
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/history_reads.h"
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
@@ -11,6 +12,7 @@
 
 #include <QHash>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,7 +57,7 @@ public:
     Direction direction() const { return m_direction; }
 
 private:
-    PagedListState::Loaded read(const ListQuery& query);
+    void read(const ListQuery& query, PagedListState::Answer answer);
     void learnNames(const std::vector<StockMovement>& movements);
     void showState();
     ListTableRow buildRow(const StockMovement& movement) const;
@@ -63,6 +65,7 @@ private:
     QString userText(const QString& userId) const;
 
     StockMovementHelper& m_movements;
+    std::shared_ptr<HistoryReads> m_reads;
     UserHelper& m_userStore;
     AppSearchField* m_search;
     StockMovementsControls* m_controls;

@@ -67,8 +67,11 @@ JournalEntriesScreen::JournalEntriesScreen(AppContext& context, std::unique_ptr<
     m_bar->setLayoutDirection(Qt::RightToLeft);
     m_table->setLayoutDirection(Qt::RightToLeft);
     m_shell = new ListPageShell(context, s.journalTitle(), m_bar, m_table);
-    m_list = new PagedListState(m_shell, JournalListQuery::kLimit, [this](const ListQuery& q) { return read(q); }, {},
-                                this);
+    m_reads = HistoryReads::of(*m_journal);
+    m_list = new PagedListState(
+        m_shell, JournalListQuery::kLimit,
+        PagedListState::FetchLater([this](const ListQuery& q, PagedListState::Answer answer) { read(q, std::move(answer)); }),
+        {}, this);
     m_list->setPageView([this] { m_count->setText(JournalTexts::arabic().journalCount(m_list->total())); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -142,12 +145,18 @@ void JournalEntriesScreen::rebuildChips()
     m_bar->setFilters({m_typeChip, m_dateChip, m_clearDays, m_sortChip});
 }
 
-PagedListState::Loaded JournalEntriesScreen::read(const ListQuery& query)
+void JournalEntriesScreen::read(const ListQuery& query, PagedListState::Answer answer)
 {
-    auto entries = std::make_shared<std::vector<JournalEntry>>(m_journal->journal(
-        JournalListQuery{.type = m_type, .days = m_days, .text = query.text, .sort = m_sort}));
-    const auto count = static_cast<long long>(entries->size());
-    return {count, [this, entries] { m_model->setRecords(std::move(*entries)); }};
+    const JournalListQuery asked{.type = m_type, .days = m_days, .text = query.text, .sort = m_sort};
+    m_reads->read<std::vector<JournalEntry>>(
+        [this, asked] { return m_journal->journal(asked); },
+        [asked](HistoryHelpers& on) { return on.journal.journal(asked); },
+        [this, answer = std::move(answer)](std::optional<std::vector<JournalEntry>> found, const QString& failure) {
+            if (!found) return answer(std::nullopt, failure);
+            auto entries = std::make_shared<std::vector<JournalEntry>>(std::move(*found));
+            const auto count = static_cast<long long>(entries->size());
+            answer(PagedListState::Loaded{count, [this, entries] { m_model->setRecords(std::move(*entries)); }}, {});
+        });
 }
 
 JournalEntryView* JournalEntriesScreen::viewEntry(int row)

@@ -5,6 +5,7 @@
 // either language. Loads run after the request returns to the event loop and only the
 // newest applies; a failed one keeps the list and says so.
 #include "korval_pos/services/helpers/accounting/journal_list_helper.h"
+#include "korval_pos/services/helpers/history_reads.h"
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
@@ -57,11 +58,12 @@ public:
     quint64 loadsStarted() const { return m_list->generation(); }
 
 private:
-    PagedListState::Loaded read(const ListQuery& query);
+    void read(const ListQuery& query, PagedListState::Answer answer);
     void rebuildChips();
     ListTableRow buildRow(const JournalEntry& entry) const;
 
     std::unique_ptr<JournalListHelper> m_journal;
+    std::shared_ptr<HistoryReads> m_reads;
     AppSearchField* m_search;
     ListFilterBar* m_bar;
     QLabel* m_count;

@@ -96,6 +96,7 @@ TradeReportAnswer makeTradeReport(const TradeReportAsk& ask)
             }
             const auto documents = whileAsked(*source, ask.gone);
             answer.sales.generateFrom(documents, ask.account, ask.user);
+            detached.cutLog();
             answer.file = InvoiceA4::createSalesReport(ask.shop, ask.end, ask.font, answer.sales, ask.start, documents);
         } else {
             auto source = detached.reader().purchases(ask.actor, ask.filter);
@@ -105,6 +106,7 @@ TradeReportAnswer makeTradeReport(const TradeReportAsk& ask)
             }
             const auto documents = whileAsked(*source, ask.gone);
             answer.purchases.generateFrom(documents, ask.account, ask.user);
+            detached.cutLog();
             answer.file = InvoiceA4::createPurchasesReport(ask.shop, ask.end, ask.font, answer.purchases, ask.start, documents);
         }
     } catch (const std::exception& e) {

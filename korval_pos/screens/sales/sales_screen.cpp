@@ -4,6 +4,7 @@
 #include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/helpers/history_reads.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -14,6 +15,8 @@
 #include "korval_shared/utils/extensions.h"
 
 #include <QLocale>
+
+#include <memory>
 
 namespace korval {
 
@@ -40,13 +43,20 @@ SalesScreen::SalesScreen(AppContext& context, SalesHelper& sales, PrintService& 
     m_model = new RecordTableModel<Sell>(salesColumns(), [this](const Sell& sale, int) { return buildRow(sale); }, this);
     m_list = new DocumentList(
         this, m_model, QStringLiteral("▤"), saleTypeFilters,
-        [this](const ListQuery& query, const std::optional<QString>& type) {
-            SalesHelper::ListedSales page = m_sales.listSales({.list = query, .type = type});
-            const bool capped = page.capped;
-            PagedListState::Loaded loaded = PagedListState::into<Sell>(
-                m_model, [&page](const ListQuery&) { return ListPage<Sell>(std::move(page)); })(query);
-            loaded.capped = capped;
-            return loaded;
+        [this, reads = HistoryReads::of(sales)](const ListQuery& query, const std::optional<QString>& type,
+                                                PagedListState::Answer answer) {
+            const SalesHelper::ListRequest request{.list = query, .type = type};
+            reads->read<SalesHelper::ListedSales>(
+                [this, request] { return m_sales.listSales(request); },
+                [request](HistoryHelpers& on) { return on.sales.listSales(request); },
+                [this, answer = std::move(answer)](std::optional<SalesHelper::ListedSales> page, const QString& failure) {
+                    if (!page) return answer(std::nullopt, failure);
+                    auto read = std::make_shared<SalesHelper::ListedSales>(std::move(*page));
+                    answer(PagedListState::Loaded{.total = read->total,
+                                                  .show = [this, read] { m_model->setRecords(std::move(read->rows)); },
+                                                  .capped = read->capped},
+                           {});
+                });
         },
         [this](int row) { viewInvoice(m_model->record(row)); });
     retranslate();

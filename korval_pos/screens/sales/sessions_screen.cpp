@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/helpers/history_reads.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/shift_closing.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -69,8 +70,12 @@ SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, Pri
     m_shell = new ListPageShell(context, s.reports(), bar, m_table);
     m_list = new PagedListState(
         m_shell, kPageSize,
-        PagedListState::into<Session>(
-            m_model, [this](const ListQuery& query) { return m_sessions.listSessions(query); }),
+        PagedListState::FetchLater([this, reads = HistoryReads::of(sessions)](const ListQuery& query,
+                                                                              PagedListState::Answer answer) {
+            reads->read<ListPage<Session>>([this, query] { return m_sessions.listSessions(query); },
+                                           [query](HistoryHelpers& on) { return on.sessions.listSessions(query); },
+                                           PagedListState::answerInto(m_model, std::move(answer)));
+        }),
         {}, this);
     connect(m_list, &PagedListState::loaded, this, [this] { showFigures(); });
     m_showing = new QLabel();

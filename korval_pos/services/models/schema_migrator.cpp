@@ -34,20 +34,36 @@ void SchemaMigrator::refuseNewer(std::optional<int> storedVersion)
     if (storedVersion && *storedVersion > kSchemaVersion) throw DatabaseTooNewError(*storedVersion);
 }
 
-void SchemaMigrator::initSchema(SqliteDatabase& db)
+void SchemaMigrator::initSchema(SqliteDatabase& db) { initSchema(db, Pieces()); }
+
+void SchemaMigrator::initSchema(SqliteDatabase& db, const Pieces& pieces)
 {
+    const std::vector<TableDefinitions::SearchIndex> indexes = TableDefinitions::searchIndexes();
+    const int of = 1 + static_cast<int>(indexes.size()) + 5;
+    int done = 0;
+    const auto piece = [&] {
+        if (pieces) pieces(++done, of);
+    };
     initSchema(db, TableDefinitions::getAllTables());
-    for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes())
+    piece();
+    for (const TableDefinitions::SearchIndex& index : indexes) {
         ensureSearchIndex(db, index, false);
+        piece();
+    }
     ensureKeptCount(db, TableDefinitions::listedSalesCount());
+    piece();
     // After the count, which its fill reads.
     ensureKeptCount(db, TableDefinitions::salesListMarks());
+    piece();
     ensureKeptCount(db, TableDefinitions::ledgerPostings());
+    piece();
     // After the postings: rebuilding them drops the triggers the blocks hang on.
     ensureKeptCount(db, TableDefinitions::ledgerLineBlocks());
+    piece();
     // After the postings: a ledger built again drops the checkpoints' triggers with it,
     // and the checkpoints then start again empty.
     ensureKeptCount(db, TableDefinitions::ledgerCheckpoints());
+    piece();
 }
 
 void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)

@@ -6,6 +6,7 @@
 #include "korval_pos/services/models/schema_model.h"
 #include "korval_pos/services/table_definitions.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     // leaves the file as it was (user_version 0, so the next start creates again).
     static void initSchema(SqliteDatabase& db);
     static void initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);
+    // The same, telling how many of its pieces (the tables, each search index, each kept
+    // count) are done after each; a piece found up to date takes no time.
+    using Pieces = std::function<void(int done, int of)>;
+    static void initSchema(SqliteDatabase& db, const Pieces& pieces);
 
     // Throws DatabaseTooNewError for a version above kSchemaVersion; none (no file) and
     // older versions pass. Run on the file before it is opened for writing.

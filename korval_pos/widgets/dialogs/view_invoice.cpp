@@ -22,9 +22,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace korval {
 
 namespace {
+
+// The heap keeps what was freed for later use, in every thread's pool (the report was
+// written on a worker): a closed year's preview would otherwise stay hundreds of MB.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Reads the whole source and writes it to the target; the error text, or none.
 std::optional<QString> copyFile(const QString& source, const QString& target)
@@ -116,6 +129,15 @@ ViewInvoice::ViewInvoice(QString file, std::function<void()> onAction, Label act
         done();
     });
     retranslate();
+}
+
+ViewInvoice::~ViewInvoice()
+{
+    // Before the trim: the view's rendered pages, then the document's.
+    delete m_view;
+    m_document->close();
+    delete m_document;
+    returnFreedMemory();
 }
 
 QSize ViewInvoice::sizeHint() const

@@ -28,6 +28,9 @@ public:
     using Label = std::function<QString()>;
 
     ViewInvoice(QString file, std::function<void()> onAction, Label actionLabel = {}, QWidget* parent = nullptr);
+    // A long report's pages and their pictures are let go with the preview, and the freed
+    // memory goes back to the system.
+    ~ViewInvoice() override;
 
     // "invoice_<milliseconds since 1970>.pdf".
     static QString suggestedFileName(qint64 msSinceEpoch);

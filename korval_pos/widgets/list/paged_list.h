@@ -105,6 +105,18 @@ public:
         };
     }
 
+    // The answer of a ListPage read away from the UI thread, into a record model.
+    template <class R>
+    static std::function<void(std::optional<ListPage<R>>, const QString&)> answerInto(RecordTableModel<R>* model,
+                                                                                    Answer answer)
+    {
+        return [model, answer = std::move(answer)](std::optional<ListPage<R>> page, const QString& failure) {
+            if (!page) return answer(std::nullopt, failure);
+            auto read = std::make_shared<ListPage<R>>(std::move(*page));
+            answer(Loaded{read->total, [model, read] { model->setRecords(std::move(read->rows)); }}, {});
+        };
+    }
+
     const ListQuery& query() const { return m_query; }
     int page() const { return m_query.page; }
     long long total() const { return m_total; }

@@ -48,16 +48,16 @@ DocumentList::DocumentList(RoutePage* page, ListTableModel* model, const QString
     m_table->setRowHeight(70);
     m_table->setOnRowTapped(std::move(onRowTapped));
     m_shell = new ListPageShell(page->context(), QString(), new ListFilterBar(m_search, {}, nullptr, 3), m_table);
-    auto fetch = [this, read = std::move(read)](const ListQuery& query) {
+    auto fetch = [this, read = std::move(read)](const ListQuery& query, PagedListState::Answer answer) {
         ListQuery withDays = query;
         withDays.days = m_days;
         std::optional<QString> storedType;
         for (const SaleTypeFilter& filter : m_types())
             if (filter.key == m_typeKey) storedType = filter.storedType;
-        return read(withDays, storedType);
+        read(withDays, storedType, std::move(answer));
     };
-    m_list = new PagedListState(m_shell, ListQuery::kPageSize, std::move(fetch), [this] { return leadingChips(); },
-                                    this);
+    m_list = new PagedListState(m_shell, ListQuery::kPageSize, PagedListState::FetchLater(std::move(fetch)),
+                                [this] { return leadingChips(); }, this);
     m_list->setSortOptions(documentSortOptions);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);

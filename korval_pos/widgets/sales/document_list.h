@@ -2,7 +2,8 @@
 // What the lists of saved documents (sales, purchases) share: a literal search, a range
 // of whole days, one stored type or all, the id and amount sorts, rows 70 high and the
 // page bar, with only the newest load applied. The screen gives its columns, how a
-// record becomes a row and how one page is read.
+// record becomes a row and how one page is read (off the UI thread: the lists grow
+// with the shop's history).
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
@@ -33,8 +34,10 @@ struct ListCell;
 class DocumentList : public QObject {
     Q_OBJECT
 public:
-    // Reads one page: the query with the chosen days, and the stored type (none: all).
-    using Read = std::function<PagedListState::Loaded(const ListQuery& query, const std::optional<QString>& storedType)>;
+    // Starts reading one page, the query with the chosen days and the stored type (none:
+    // all), and answers later on the UI thread.
+    using Read = std::function<void(const ListQuery& query, const std::optional<QString>& storedType,
+                                    PagedListState::Answer answer)>;
     // The type menu's entries in the active language.
     using Types = std::function<std::vector<SaleTypeFilter>()>;
 

@@ -18,6 +18,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 namespace korval::test {
 namespace {
 
@@ -190,6 +193,51 @@ TEST_F(IntegrityCheckTest, TheWholeCheckIsDueOnceADayAndAfterAnUncleanStop)
     EXPECT_FALSE(service().openReport.fullCheckDue);
     m_service.reset();
     writeRecord("{not json");
+    openService();
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+}
+
+// The first start after an update brings the file up to date before opening it: its own
+// writes, on a file closed as it was and checked that day, do not make the opening take it
+// for a file changed elsewhere and read it whole again beside the first window. A file
+// changed elsewhere stays due, prepared or not.
+TEST_F(IntegrityCheckTest, TheFirstStartsOwnPreparationLeavesTheWholeCheckAsItWas)
+{
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    addSale(1);
+    m_service.reset();
+    const QString record = FileHealth::recordPath(dbPath());
+    const auto olderVersion = [&] {
+        // A kept count an older version did not have, as the older version closed it.
+        {
+            auto older = SqliteDatabase::open(dbPath());
+            for (const QString& name : TableDefinitions::listedSalesCount().objects)
+                if (older->queryOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {jText(name)}))
+                    older->executeScript(QStringLiteral("DROP TRIGGER ") + name + QLatin1Char(';'));
+        }
+        FileHealth closedByIt(dbPath(), QDateTime::currentDateTimeUtc());
+        closedByIt.opened();
+    };
+    olderVersion();
+    QTest::qWait(20);  // a later time for the prepared file
+    const QDateTime before = QFileInfo(dbPath()).lastModified();
+    std::vector<std::pair<int, int>> pieces;
+    prepareShopFile(dbPath(), [](PrepareStep) {}, [&](int done, int of) { pieces.emplace_back(done, of); });
+    EXPECT_NE(QFileInfo(dbPath()).lastModified(), before);  // it was written
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front(), std::make_pair(1, pieces.front().second));
+    openService();
+    EXPECT_FALSE(service().openReport.fullCheckDue);
+    EXPECT_EQ(sales(), 1);
+
+    // Changed elsewhere, then prepared: still checked whole.
+    m_service.reset();
+    {
+        auto other = SqliteDatabase::open(dbPath());
+        other->execute(QStringLiteral("UPDATE sales SET total = 11"));
+    }
+    prepareShopFile(dbPath(), [](PrepareStep) {});
     openService();
     EXPECT_TRUE(service().openReport.fullCheckDue);
 }

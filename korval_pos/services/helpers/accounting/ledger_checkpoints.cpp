@@ -49,17 +49,18 @@ QStringList LedgerCheckpoints::wanted(const QDate& today) const
     return sorted;
 }
 
-int LedgerCheckpoints::keepUp(const QDate& today)
+int LedgerCheckpoints::keepUp(const QDate& today, const std::function<void(int done, int of)>& made)
 {
     if (database().isReadOnly()) return 0;
     const QStringList have = cutoffs();
-    int made = 0;
-    for (const QString& cutoff : wanted(today)) {
-        if (have.contains(cutoff)) continue;
-        make(cutoff);
-        ++made;
+    QStringList missing;
+    for (const QString& cutoff : wanted(today))
+        if (!have.contains(cutoff)) missing << cutoff;
+    for (qsizetype i = 0; i < missing.size(); ++i) {
+        make(missing[i]);
+        if (made) made(static_cast<int>(i + 1), static_cast<int>(missing.size()));
     }
-    return made;
+    return static_cast<int>(missing.size());
 }
 
 void LedgerCheckpoints::make(const QString& cutoff)

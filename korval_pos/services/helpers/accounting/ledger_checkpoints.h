@@ -13,6 +13,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include <functional>
+
 namespace korval {
 
 class LedgerCheckpoints : public DataAccessHelper {
@@ -22,7 +24,8 @@ public:
     // Makes the checkpoints still missing up to `today`, oldest first, each from the one
     // before it (one pass over the postings between) and in its own transaction. Nothing
     // on a read-only file. Gives how many were made.
-    int keepUp(const QDate& today);
+    // `made(done, of)` is told after each one made.
+    int keepUp(const QDate& today, const std::function<void(int done, int of)>& made = {});
     // The cut-offs stored, oldest first (ISO texts as the postings' dates).
     QStringList cutoffs() const;
     // The checkpoint at `cutoff` (an ISO text), made from the nearest one below it.

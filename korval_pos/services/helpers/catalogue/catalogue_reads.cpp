@@ -2,11 +2,10 @@
 
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/lan/lan_reader.h"
+#include "korval_pos/services/off_thread_read.h"
 #include "korval_pos/services/sqlite_database.h"
 
 #include <QCoreApplication>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -30,25 +29,24 @@ CatalogueAnswer<Result> readingOf(const Read& read, const ItemHelper& items)
     }
 }
 
-// The read on the reader's connection off the UI thread, answered on it; without a
-// reader, at once.
+// The read on the reader's connection off the UI thread, answered on it while the reads
+// that asked still stand; without a reader, at once.
 template <class Result, class Read, class Done>
-void runCatalogueRead(const std::shared_ptr<LanReader>& reader, const ItemHelper& items, Read read, Done done)
+void runCatalogueRead(const std::shared_ptr<LanReader>& reader, const std::weak_ptr<const void>& asker,
+                      const ItemHelper& items, Read read, Done done)
 {
     if (!reader) {
         CatalogueAnswer<Result> answer = readingOf<Result>(read, items);
         done(std::move(answer.result), answer.failure);
         return;
     }
-    QtConcurrent::run([reader, read = std::move(read)] {
-        try {
-            return reader->read([&](LanReader::Helpers& helpers) { return readingOf<Result>(read, helpers.items); });
-        } catch (const std::exception& e) {  // the file could not be opened
-            return CatalogueAnswer<Result>{std::nullopt, QString::fromUtf8(e.what())};
-        }
-    }).then(QCoreApplication::instance(), [done = std::move(done)](CatalogueAnswer<Result> answer) {
-        done(std::move(answer.result), answer.failure);
-    });
+    readOffUiThread<Result>(
+        asker,
+        [reader, read = std::move(read)] {
+            // A failing open throws; a failing read too.
+            return reader->read([&](LanReader::Helpers& helpers) { return read(helpers.items); });
+        },
+        std::move(done));
 }
 
 }  // namespace
@@ -67,12 +65,12 @@ std::shared_ptr<CatalogueReads> CatalogueReads::of(const ItemHelper& items)
 
 void CatalogueReads::run(Read read, Done done) const
 {
-    runCatalogueRead<std::vector<Item>>(m_reader, *m_items, std::move(read), std::move(done));
+    runCatalogueRead<std::vector<Item>>(m_reader, m_alive, *m_items, std::move(read), std::move(done));
 }
 
 void CatalogueReads::runPage(PageRead read, PageDone done) const
 {
-    runCatalogueRead<ListPage<Item>>(m_reader, *m_items, std::move(read), std::move(done));
+    runCatalogueRead<ListPage<Item>>(m_reader, m_alive, *m_items, std::move(read), std::move(done));
 }
 
 }  // namespace korval

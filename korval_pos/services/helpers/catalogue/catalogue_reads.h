@@ -3,8 +3,8 @@
 // broad first letter over a large catalogue reads longer than a frame. The reads run one
 // at a time on a read-only connection of their own to the shop's file (they see what
 // was committed) and answer on the UI thread, in the order asked; a screen drops the
-// answers to questions it no longer asks. A database without a file (in memory) is read
-// on the UI thread at once.
+// answers to questions it no longer asks, and no answer comes once the reads are let
+// go. A database without a file (in memory) is read on the UI thread at once.
 #include "korval_shared/models/item.h"
 #include "korval_shared/utils/list_query.h"
 
@@ -37,6 +37,8 @@ private:
     explicit CatalogueReads(const ItemHelper& items);
     const ItemHelper* m_items;
     std::shared_ptr<LanReader> m_reader;  // none: read on the caller's thread
+    // Held only here: a read's answer is dropped once it is gone.
+    std::shared_ptr<const void> m_alive = std::make_shared<char>();
 };
 
 }  // namespace korval

@@ -263,6 +263,8 @@ DetachedTradeReportReader::DetachedTradeReportReader(const QString& filePath)
 {
 }
 
+void DetachedTradeReportReader::cutLog() const { checkpointLog(m_database->path(), kCutPatienceMs); }
+
 DetachedTradeReportReader::~DetachedTradeReportReader()
 {
     // The till's sales during the read went to the log, which could not start again
@@ -270,7 +272,7 @@ DetachedTradeReportReader::~DetachedTradeReportReader()
     const QString path = m_database->path();
     m_reader.reset();
     m_database.reset();
-    checkpointLog(path);
+    checkpointLog(path, kCutPatienceMs);
 }
 
 std::vector<User> TradeReportReader::users(const QString& search) const

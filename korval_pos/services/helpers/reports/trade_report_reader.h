@@ -65,6 +65,8 @@ public:
     explicit DetachedTradeReportReader(const QString& filePath);
     ~DetachedTradeReportReader();
     const TradeReportReader& reader() const { return *m_reader; }
+    // Between two reads: the log the till wrote meanwhile is copied back and cut.
+    void cutLog() const;
 
 private:
     std::unique_ptr<SqliteDatabase> m_database;

@@ -159,8 +159,12 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     const std::optional<long long> kept = whole ? std::optional(listedSalesCount()) : std::nullopt;
     std::vector<Json> rows;
     if (keyed) {
-        // Rows written on this connection (the application's one): keys last while it stays.
-        m_listKeys.use(sql, sqlite3_total_changes64(database().handle()));
+        // Keys last while no row changes: none written on this connection, and none
+        // committed by another (a list read on a connection of its own sees the
+        // application's writes only through data_version).
+        const auto version = database().queryOne(QStringLiteral("PRAGMA data_version"));
+        const long long committedElsewhere = version ? Read::integer64(*version, "data_version") : -1;
+        m_listKeys.use(sql, (sqlite3_total_changes64(database().handle()) << 32) ^ committedElsewhere);
         // The whole list starts a page far from every known one at the nearest mark.
         PageKeys::Landmarks marks;
         if (whole) marks = [&](long long rows) { return listMark(amountSort ? 1 : 0, rows, *kept); };

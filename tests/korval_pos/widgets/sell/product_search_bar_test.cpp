@@ -70,8 +70,12 @@ TEST_F(ProductSearchBarTest, TheShopsTextSearchesAnswerLaterOnTheUiThread)
         for (const Item& i : items) names << i.nameEn.value_or(QString());
         return names;
     };
-    shopLookup().byText(QStringLiteral("cola"), 20, [&](std::vector<Item> items) { looked = namesOf(items); });
-    CatalogueSearch::goods(*service().itemHelper).search(QStringLiteral("cola"), [&](std::optional<std::vector<Item>> items) {
+    // Held while their answers come, as the bars and the dialog hold theirs: an answer
+    // never comes once what asked is gone.
+    const ItemLookup lookup = shopLookup();
+    const CatalogueSearch search = CatalogueSearch::goods(*service().itemHelper);
+    lookup.byText(QStringLiteral("cola"), 20, [&](std::vector<Item> items) { looked = namesOf(items); });
+    search.search(QStringLiteral("cola"), [&](std::optional<std::vector<Item>> items) {
         searched = namesOf(items.value_or(std::vector<Item>{}));
     });
     EXPECT_FALSE(looked);
