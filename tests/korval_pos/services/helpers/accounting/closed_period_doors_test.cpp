@@ -23,7 +23,7 @@
 namespace korval::test {
 namespace {
 
-DateTime on(int year, int month, int day, int hour = 12, int minute = 0)
+DateTime doorTime(int year, int month, int day, int hour = 12, int minute = 0)
 {
     return *DateTime::local(year, month, day, hour, minute);
 }
@@ -74,8 +74,8 @@ protected:
         QStringList out;
         for (const Json& row : db().query(QStringLiteral("SELECT serialNo FROM journal_entries WHERE date >= ? AND date < ? "
                                                          "ORDER BY serialNo"),
-                                          {jText(on(from.year(), from.month(), from.day(), 0).toIso()),
-                                           jText(on(to.year(), to.month(), to.day(), 0).addMs(86'400'000).toIso())}))
+                                          {jText(doorTime(from.year(), from.month(), from.day(), 0).toIso()),
+                                           jText(doorTime(to.year(), to.month(), to.day(), 0).addMs(86'400'000).toIso())}))
             out << Read::lenientText(row, "serialNo");
         return out;
     }
@@ -93,14 +93,14 @@ protected:
 // each local door tries 15 May 2026, the evening of its last day and the next morning.
 TEST_F(ClosedPeriodDoorsTest, EveryLocalDoorRefusesADateInAClosedPeriodAndTheCloudKeepsWhatCameBefore)
 {
-    FinancialPeriod half = FinancialPeriodDatabase::createPeriod(on(2026, 1, 1, 0), on(2026, 6, 30, 0), {}, false);
+    FinancialPeriod half = FinancialPeriodDatabase::createPeriod(doorTime(2026, 1, 1, 0), doorTime(2026, 6, 30, 0), {}, false);
     const QString periodId = *periods().insertFinancialPeriod(closer, half);
-    ASSERT_TRUE(service().salesHelper->createSale(keeper, teaSale(2, on(2026, 3, 10))));
-    ASSERT_TRUE(service().bondHelper->createBond(keeper, pettyVoucher(on(2026, 3, 11))));
-    const Outcome<JournalEntry> kept = service().journalEntryHelper->createJournalEntry(keeper, manualEntry(on(2026, 3, 12), 7));
+    ASSERT_TRUE(service().salesHelper->createSale(keeper, teaSale(2, doorTime(2026, 3, 10))));
+    ASSERT_TRUE(service().bondHelper->createBond(keeper, pettyVoucher(doorTime(2026, 3, 11))));
+    const Outcome<JournalEntry> kept = service().journalEntryHelper->createJournalEntry(keeper, manualEntry(doorTime(2026, 3, 12), 7));
     ASSERT_TRUE(kept);
     // An entry of the open months, later moved into the closed ones.
-    const Outcome<JournalEntry> open = service().journalEntryHelper->createJournalEntry(keeper, manualEntry(on(2026, 8, 3), 2));
+    const Outcome<JournalEntry> open = service().journalEntryHelper->createJournalEntry(keeper, manualEntry(doorTime(2026, 8, 3), 2));
     ASSERT_TRUE(open);
     const Outcome<FinancialPeriodHelper::Closed> closed = periods().closeFinancialPeriod(closer, periodId, {.createNext = false});
     ASSERT_TRUE(closed);
@@ -109,8 +109,8 @@ TEST_F(ClosedPeriodDoorsTest, EveryLocalDoorRefusesADateInAClosedPeriodAndTheClo
     const QStringList closedNumbers = journalNumbers({2026, 1, 1}, {2026, 6, 30});
     ASSERT_EQ(closedNumbers.size(), 2);
 
-    const DateTime inside = on(2026, 5, 15);
-    const DateTime lastEvening = on(2026, 6, 30, 23, 59);
+    const DateTime inside = doorTime(2026, 5, 15);
+    const DateTime lastEvening = doorTime(2026, 6, 30, 23, 59);
     JournalEntry keptChanged = *kept;
     keptChanged.lines[0].debit = keptChanged.lines[1].credit = 8;
     JournalEntry openMoved = *open;
@@ -148,7 +148,7 @@ TEST_F(ClosedPeriodDoorsTest, EveryLocalDoorRefusesADateInAClosedPeriodAndTheClo
                          QStringLiteral(" يقع في الفترة المالية المغلقة ") + QChar(0x2068) + periodName + QChar(0x2069) +
                          QStringLiteral(": لا يمكن تغيير أرقامها.")}});
     // The morning after belongs to the open months.
-    EXPECT_TRUE(service().salesHelper->createSale(keeper, teaSale(1, on(2026, 7, 1, 8))));
+    EXPECT_TRUE(service().salesHelper->createSale(keeper, teaSale(1, doorTime(2026, 7, 1, 8))));
 
     const FinancialPeriodHelper::Totals after = periods().calculatePeriodFigures(closed->period).totals;
     EXPECT_EQ(after.revenueCents, closedTotals.revenueCents);
@@ -172,8 +172,8 @@ TEST_F(ClosedPeriodDoorsTest, EveryLocalDoorRefusesADateInAClosedPeriodAndTheClo
     document["_id"] = "other-till-entry";
     document["serialNo"] = "T2-000000031";
     document["type"] = "manual";
-    document["createdAt"] = ss(on(2026, 4, 20).toIso());
-    document["date"] = ss(on(2026, 4, 20).toIso());
+    document["createdAt"] = ss(doorTime(2026, 4, 20).toIso());
+    document["date"] = ss(doorTime(2026, 4, 20).toIso());
     document["lines"] = lines;
     service().journalEntryHelper->applyServerUpsert(document);
     ASSERT_TRUE(service().journalEntryHelper->findJournalEntryWithLines(QStringLiteral("other-till-entry")));
@@ -194,8 +194,8 @@ TEST_F(ClosedPeriodDoorsTest, CorrectionsDatedNowAreRefusedWhileTodayIsInALocked
     const Outcome<Buy> purchase = service().purchaseHelper->createPurchase(keeper, teaPurchase(DateTime::now().addMs(-60'000)));
     ASSERT_TRUE(purchase);
     const QDate today = QDate::currentDate();
-    FinancialPeriod locked = FinancialPeriodDatabase::createPeriod(on(today.year(), today.month(), 1, 0),
-                                                                   on(today.year(), today.month(), today.daysInMonth(), 0),
+    FinancialPeriod locked = FinancialPeriodDatabase::createPeriod(doorTime(today.year(), today.month(), 1, 0),
+                                                                   doorTime(today.year(), today.month(), today.daysInMonth(), 0),
                                                                    {}, false);
     locked.id = QStringLiteral("cloud-period");
     locked.status = QStringLiteral("locked");
