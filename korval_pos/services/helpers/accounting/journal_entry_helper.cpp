@@ -249,7 +249,10 @@ void JournalEntryHelper::applyServerUpsert(const Json& document)
     QString broken = refusalOf(entry);
     if (broken.isEmpty())
         if (const WriteProblems values = RecordValues::journalEntry(entry); !values.empty()) broken = values.logText();
-    if (broken.isEmpty())
+    // A document's entry names the VAT account on as many lines as it has taxes (items,
+    // fees); only a written one keeps each account to one line.
+    const bool written = !entry.sourceType || entry.sourceType->isEmpty() || *entry.sourceType == QLatin1String("Manual");
+    if (broken.isEmpty() && written)
         if (auto refused = journalRepeatedAccount(entry)) broken = accountRuleLogText(*refused);
     if (broken.isEmpty())
         if (auto refused = refusedLineAccounts(entry)) broken = accountRuleLogText(*refused);

@@ -82,7 +82,8 @@ public:
 
     // Cloud changes, queued for nothing; the journal counter does not move. An entry that
     // createJournalEntry would refuse for its lines (unbalanced, a negative or
-    // broken amount, an account missing, a heading or named twice) is left out (logged,
+    // broken amount, an account missing or a heading, and for a written entry, not a
+    // document's, an account named twice) is left out (logged,
     // the sync log too), a stored one kept as it was; its date is not checked against
     // closed periods: a till's document made before the close is kept as it came. A
     // document marked "deleted" deletes the entry; one still waiting for its number

@@ -270,12 +270,26 @@ TEST_F(BooksKeptWholeTest, CloudEntriesAndVouchersThatBreakTheFormsRulesAreLeftO
     const QString log = readFile(*SyncLogService::instance().logFile());
     for (const char* id : leftOut) EXPECT_TRUE(log.contains(QLatin1String(id))) << id << "\n" << log.toStdString();
 
-    // What keeps the rules is stored and posted as before.
+    // What keeps the rules is stored and posted as before; another till's sale names the
+    // VAT account once for its items and once for its fee, as a sale's entry does.
     service().journalEntryHelper->applyServerUpsert(entryDocument("j-fine", petty, cash));
     service().bondHelper->applyServerUpsert(voucherDocument("b-fine", petty, 2));
+    Json sale = entryDocument("j-sale", cash, standardAccountId(QStringLiteral("421")));
+    sale["sourceType"] = "Sell";
+    sale["lines"][0]["debit"] = 3.45;
+    for (const double vat : {0.30, 0.15}) {
+        Json line = Json::object();
+        line["accountId"] = ss(standardAccountId(QStringLiteral("216")));
+        line["debit"] = 0.0;
+        line["credit"] = vat;
+        sale["lines"].push_back(line);
+    }
+    service().journalEntryHelper->applyServerUpsert(sale);
     EXPECT_TRUE(service().journalEntryHelper->findJournalEntryWithLines(QStringLiteral("j-fine")));
     EXPECT_TRUE(service().bondHelper->findBond(QStringLiteral("b-fine")));
-    EXPECT_EQ(cents("12101"), 499500);
+    EXPECT_TRUE(service().journalEntryHelper->findJournalEntryWithLines(QStringLiteral("j-sale")));
+    EXPECT_EQ(cents("216"), 45);
+    EXPECT_EQ(cents("12101"), 499845);
     EXPECT_EQ(cents("518"), 500);
     expectBooksWhole();
 }
