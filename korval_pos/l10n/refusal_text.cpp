@@ -385,6 +385,10 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return filled(s.importValueUnfitFormat(), refusal, s);
     case RefusalCode::ImportItemMissing:
         return s.importItemMissing();
+    case RefusalCode::FeeAccountIsHeading:
+        return filled(s.feeAccountIsHeadingFormat(), refusal, s);
+    case RefusalCode::DateInClosedPeriod:
+        return filled(s.dateInClosedPeriodFormat(), refusal, s);
     }
     return s.unknownError();
 }

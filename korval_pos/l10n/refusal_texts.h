@@ -272,7 +272,13 @@
       "لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف.") \
     /* %1: the member's name in the file */ \
     X(importValueUnfitFormat, "The value of %1 does not fit the catalogue.", "قيمة %1 لا تناسب الكتالوج.") \
-    X(importItemMissing, "Its item is not imported.", "صنفها لم يُستورد.")
+    X(importItemMissing, "Its item is not imported.", "صنفها لم يُستورد.") \
+    /* %1: the fee's name, %2: the account's name */ \
+    X(feeAccountIsHeadingFormat, "The fee %1 posts to the account %2, a heading that takes no postings of its own.", \
+      "الرسم %1 يُقيد على الحساب %2، وهو حساب رئيسي لا تُقيد عليه قيود.") \
+    /* %1: the period's name, %2: the date */ \
+    X(dateInClosedPeriodFormat, "The date %2 falls in the closed financial period %1: its figures can no longer change.", \
+      "التاريخ %2 يقع في الفترة المالية المغلقة %1: لا يمكن تغيير أرقامها.")
 
 #define KORVAL_REFUSAL_AREA_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X) \

@@ -225,6 +225,11 @@ enum class RefusalCode {
     // a unit's factor below the smallest step the item form takes (0.001) or above
     // 1,000,000; args as the value rules'
     FactorOutOfRange,
+    // a fee whose account is a heading; args: the fee's name, the account's name
+    FeeAccountIsHeading,
+    // a document dated inside a closed (or locked) financial period; args: the period's
+    // name, the date (yyyy-MM-dd)
+    DateInClosedPeriod,
 };
 
 struct Refusal {

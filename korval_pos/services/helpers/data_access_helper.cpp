@@ -1,7 +1,9 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 
+#include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QSet>
 
@@ -144,6 +146,23 @@ int DataAccessHelper::removeWhere(const QString& table, const Filter& filter)
     return database().remove(table, filter.where->text(), filter.args);
 }
 
+std::optional<Refusal> DataAccessHelper::refusedInClosedPeriod(const DateTime& when) const
+{
+    // Compared by calendar day: a period's stored end is 00:00 of its last day, and the
+    // whole of that day is the period's.
+    const QDate day = when.toLocal().date();
+    for (const Json& row : database().query(QStringLiteral("SELECT periodName, startDate, endDate FROM financial_periods "
+                                                           "WHERE status IN ('closed', 'locked')"))) {
+        const std::optional<DateTime> start = DateTime::parse(Read::lenientText(row, "startDate"));
+        const std::optional<DateTime> end = DateTime::parse(Read::lenientText(row, "endDate"));
+        if (!start || !end) continue;
+        if (start->toLocal().date() <= day && day <= end->toLocal().date())
+            return Refusal{RefusalCode::DateInClosedPeriod,
+                           {Read::lenientText(row, "periodName"), day.toString(QStringLiteral("yyyy-MM-dd"))}};
+    }
+    return std::nullopt;
+}
+
 void DataAccessHelper::reportValidationError(const QString& table, const QString& recordId,
                                              const QString& message) const
 {
@@ -158,6 +177,25 @@ std::optional<Refusals> DataAccessHelper::refusedValues(const QString& table, co
     if (problems.empty()) return std::nullopt;
     reportValidationError(table, recordId, problems.logText());
     return problems.refusals();
+}
+
+void DataAccessHelper::leaveOutFromCloud(const QString& table, const QString& recordId, const QString& reason) const
+{
+    const QString message = QStringLiteral("Left out from the cloud: ") + reason;
+    reportValidationError(table, recordId, message);
+    SyncLogService::instance().warning(QStringLiteral("%1/%2 ").arg(table, recordId) + message);
+}
+
+QString DataAccessHelper::accountRuleLogText(const Refusal& refusal)
+{
+    const QString named = refusal.args.isEmpty() ? QString() : refusal.args.front();
+    switch (refusal.code) {
+    case RefusalCode::AccountMissing: return QStringLiteral("no account of the chart is \"%1\"").arg(named);
+    case RefusalCode::AccountIsHeading: return QStringLiteral("the account %1 is a heading").arg(named);
+    case RefusalCode::AccountTwiceInEntry: return QStringLiteral("the account %1 is named twice").arg(named);
+    case RefusalCode::AccountHasPostings: return QStringLiteral("the account %1 has postings").arg(named);
+    default: return QStringLiteral("refusal %1").arg(static_cast<int>(refusal.code));
+    }
 }
 
 void DataAccessHelper::reportBusinessLogicError(const QString& message) const

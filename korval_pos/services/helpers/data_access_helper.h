@@ -11,6 +11,8 @@
 #include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/outcome.h"
 #include "korval_shared/utils/json.h"
 
 #include <QHash>
@@ -133,10 +135,20 @@ protected:
     // Remove only (local tables). Rows removed.
     int removeWhere(const QString& table, const Filter& filter);
 
+    // A closed (or locked) financial period's figures stay as they were closed: a local
+    // document dated on one of its days is refused (DateInClosedPeriod, the period's name
+    // and the day). None when the day lies in no closed period.
+    std::optional<Refusal> refusedInClosedPeriod(const DateTime& when) const;
+
     // --- reporting ---------------------------------------------------------------
     // "Validation Error - <table>[<id>]: <message>"; an empty id reads "new".
     void reportValidationError(const QString& table, const QString& recordId, const QString& message) const;
     void reportBusinessLogicError(const QString& message) const;
+    // A document the cloud pushed that breaks a rule the local writers keep: left out,
+    // reported as a validation error of the table and written to the sync log.
+    void leaveOutFromCloud(const QString& table, const QString& recordId, const QString& reason) const;
+    // The account rules' refusals as the log words them (the account as named).
+    static QString accountRuleLogText(const Refusal& refusal);
     // A record's values that break their rules (RecordValues): reported as one
     // validation error of the table and given back; none when they pass.
     std::optional<Refusals> refusedValues(const QString& table, const QString& recordId,

@@ -476,11 +476,18 @@ void AccountHelper::applyServerUpsert(const Json& document)
         const bool moved = !before || before->parentNo.value_or(QString()) != account.parentNo.value_or(QString());
         if (moved)
             if (auto refused = refusedParent(account, false)) {
-                reportValidationError(kTable, *account.id,
-                                      QStringLiteral("Account from the cloud left out: its parent cannot hold it"));
+                leaveOutFromCloud(kTable, *account.id, QStringLiteral("its parent cannot hold it"));
                 return;
             }
-        // Never "balance" or "archived": the balance is this device's own postings.
+        // A leaf holding postings stays a leaf, as the account form keeps it.
+        if (before && account.isPrimary && !before->isPrimary)
+            if (auto refused = refusedAsGroup(before->accountNo)) {
+                leaveOutFromCloud(kTable, *account.id, QStringLiteral("made a heading, but ") + accountRuleLogText(*refused));
+                return;
+            }
+        // Never "balance" or "archived": the balance is this device's own postings, so a
+        // new account starts at none whatever the cloud's copy says.
+        row["balance"] = 0.0;
         upsertServerRow(database(), kTable, row,
                         {"name", "accountNo", "isGeneral", "isPrimary", "type", "subType", "phone", "creditLimit", "taxNo",
                          "parentNo", "relatedTo", "address", "lastModified"});

@@ -122,10 +122,12 @@ public:
     Outcome<ListPage<Employee>> listEmployees(const User& actor, const ListQuery& query) const;
 
     // Cloud changes, queued for nothing. An existing account takes the cloud's fields
-    // but keeps its own balance and archived flag; the cache is reloaded after. A move
+    // but keeps its own balance and archived flag, a new one starts at a balance of 0
+    // (balances are this till's own postings); the cache is reloaded after. A move
     // re-posts the balance and a renumbered group's sub-accounts follow it, as
     // updateAccount's; an account whose new parent is itself, below it, or a leaf with
-    // postings is left out (logged).
+    // postings, and a leaf with postings made a heading, are left out (logged, the
+    // sync log too).
     void applyServerUpsert(const Json& document);
     // Removes the row and its cached entry.
     void applyServerDelete(const QString& id);

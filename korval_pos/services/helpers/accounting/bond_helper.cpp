@@ -41,6 +41,7 @@ Outcome<Bond> BondHelper::createBond(const User& actor, const Bond& bond)
     mine.userName = actor.name;
     if (auto refused = refusedValues(kTable, idText(mine.id), RecordValues::voucher(mine))) return *refused;
     if (auto refused = refusedSides(mine)) return *refused;
+    if (auto refused = refusedInClosedPeriod(mine.createdAt)) return *refused;
     if (auto stored = writeVoucher(mine)) return *stored;
     return Refusal{RefusalCode::RecordMissing};
 }
@@ -87,13 +88,18 @@ void BondHelper::applyServerUpsert(const Json& document)
     const Bond bond = Bond::fromServer(document);
     if (!bond.id || bond.id->isEmpty()) return;
     const QString id = *bond.id;
-    // A numbered voucher naming no account of the chart, or one account twice, would
-    // post a side no statement reads: it is left out, as the journal's cloud door does.
-    const auto stored = [&](const QString& accountId) { return selectById(QStringLiteral("accounts"), accountId).has_value(); };
-    if (!bond.serialNo.isEmpty() &&
-        (bond.fromAccount == bond.toAccount || !stored(bond.fromAccount) || !stored(bond.toAccount))) {
-        reportValidationError(kTable, id, QStringLiteral("Voucher from the cloud left out: not two accounts of the chart"));
-        return;
+    // A numbered voucher is held to the voucher form's rules (an amount of at least 0.01
+    // in whole cents, two different accounts of the chart that take postings): one that
+    // breaks them would post a side no statement reads. Left out, as the journal's
+    // cloud door does; a stored voucher stays as it was.
+    if (!bond.serialNo.isEmpty()) {
+        QString broken;
+        if (const WriteProblems values = RecordValues::voucher(bond); !values.empty()) broken = values.logText();
+        else if (auto refused = refusedSides(bond)) broken = accountRuleLogText(*refused);
+        if (!broken.isEmpty()) {
+            leaveOutFromCloud(kTable, id, broken);
+            return;
+        }
     }
     database().writeFromCloud([&] {
         Json row = bond.toMap();

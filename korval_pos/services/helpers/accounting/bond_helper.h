@@ -23,7 +23,8 @@ public:
     // of the voucher's kind (roles::voucherRoles); the value rules' reasons (an amount of
     // at least 0.01 in whole cents); AccountMissing (the id as given) unless both sides
     // are stored accounts, AccountIsHeading for a heading, AccountTwiceInEntry when
-    // both sides are one account.
+    // both sides are one account; DateInClosedPeriod when it is dated in a closed
+    // financial period.
     Outcome<Bond> createBond(const User& actor, const Bond& bond);
     std::optional<Bond> findBond(const QString& id) const;
     // No paging, SQLite's order.
@@ -32,8 +33,8 @@ public:
     // Cloud changes, queued for nothing. A voucher is posted while it carries a serial
     // number: a new one posts its amount, an update reverses the stored voucher's
     // posting and posts the new one, a delete reverses it; each in one transaction.
-    // The voucher counter does not move. A numbered voucher whose sides are not two
-    // stored accounts is left out (logged), nothing written.
+    // The voucher counter does not move. A numbered voucher that createBond would refuse
+    // for its amount or its sides is left out (logged, the sync log too), nothing written.
     void applyServerUpsert(const Json& document);
     void applyServerDelete(const QString& id);
 

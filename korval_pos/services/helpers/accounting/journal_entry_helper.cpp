@@ -109,6 +109,7 @@ Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, 
 {
     // The journal is kept by those who keep the vouchers of the entry's kind.
     if (auto refused = missingRole(actor, roles::voucherRoles(given.type))) return *refused;
+    if (auto refused = refusedInClosedPeriod(given.date)) return *refused;
     JournalEntry entry = given;
     entry.user = idText(actor.id);
     entry.userName = actor.name;
@@ -178,6 +179,9 @@ Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, 
     }
     // Nor may a change of kind take an entry out of the hands that keep it.
     if (auto refused = missingRole(actor, roles::voucherRoles(original->type))) return *refused;
+    // Neither out of a closed period nor into one.
+    if (auto refused = refusedInClosedPeriod(original->date)) return *refused;
+    if (auto refused = refusedInClosedPeriod(entry.date)) return *refused;
     if (const QString refusal = refusalOf(entry); !refusal.isEmpty()) {
         reportBusinessLogicError(QStringLiteral("JournalEntry is unbalanced or has fewer than 2 lines"));
         return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
@@ -240,6 +244,22 @@ void JournalEntryHelper::applyServerUpsert(const Json& document)
     const JournalEntry entry = JournalEntry::fromServer(document);
     if (!entry.id || entry.id->isEmpty()) return;
     const QString entryId = *entry.id;
+    // The rules the journal's forms keep: an entry breaking them would post on no
+    // account, on a heading, or unbalance the books. A stored entry stays as it was.
+    QString broken = refusalOf(entry);
+    if (broken.isEmpty())
+        if (const WriteProblems values = RecordValues::journalEntry(entry); !values.empty()) broken = values.logText();
+    // A document's entry names the VAT account on as many lines as it has taxes (items,
+    // fees); only a written one keeps each account to one line.
+    const bool written = !entry.sourceType || entry.sourceType->isEmpty() || *entry.sourceType == QLatin1String("Manual");
+    if (broken.isEmpty() && written)
+        if (auto refused = journalRepeatedAccount(entry)) broken = accountRuleLogText(*refused);
+    if (broken.isEmpty())
+        if (auto refused = refusedLineAccounts(entry)) broken = accountRuleLogText(*refused);
+    if (!broken.isEmpty()) {
+        leaveOutFromCloud(kEntries, entryId, broken);
+        return;
+    }
     database().writeFromCloud([&] {
         Json row = entry.toMap();
         row["syncStatus"] = 1;

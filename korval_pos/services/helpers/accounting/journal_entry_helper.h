@@ -42,7 +42,9 @@ public:
     // as a business-logic error; nothing is written. An account on two lines is refused
     // too (AccountTwiceInEntry, its name), here and in updateJournalEntry; so is a line
     // naming no stored account (AccountMissing, the id as given, compared exactly) or a
-    // heading (AccountIsHeading, its name). Database errors throw and leave nothing of
+    // heading (AccountIsHeading, its name). An entry dated in a closed financial period
+    // is refused (DateInClosedPeriod), here and in updateJournalEntry, which also keeps
+    // a closed period's entries as they are. Database errors throw and leave nothing of
     // the entry.
     Outcome<JournalEntry> createJournalEntry(const User& actor, const JournalEntry& entry);
 
@@ -78,12 +80,17 @@ public:
     // In the order they were written.
     std::vector<JournalEntryLine> loadLinesFor(const QString& entryId) const;
 
-    // Cloud changes, queued for nothing and without the balance checks; the journal
-    // counter does not move. A document marked "deleted" deletes the entry; one still
-    // waiting for its number (empty "serialNo", or "serialStatus" "pending") is not
-    // applied. A new entry is stored with its lines and posted; a stored one has its
-    // old lines' postings reversed and is rewritten and posted with the new lines. Each
-    // in one transaction; screens showing "journal_entries" are refreshed after it.
+    // Cloud changes, queued for nothing; the journal counter does not move. An entry that
+    // createJournalEntry would refuse for its lines (unbalanced, a negative or
+    // broken amount, an account missing or a heading, and for a written entry, not a
+    // document's, an account named twice) is left out (logged,
+    // the sync log too), a stored one kept as it was; its date is not checked against
+    // closed periods: a till's document made before the close is kept as it came. A
+    // document marked "deleted" deletes the entry; one still waiting for its number
+    // (empty "serialNo", or "serialStatus" "pending") is not applied. A new entry is
+    // stored with its lines and posted; a stored one has its old lines' postings
+    // reversed and is rewritten and posted with the new lines. Each in one transaction;
+    // screens showing "journal_entries" are refreshed after it.
     void applyServerUpsert(const Json& document);
     // Reverses the stored entry's postings and removes it with its lines; an unknown id
     // changes nothing.

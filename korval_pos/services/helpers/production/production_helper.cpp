@@ -182,6 +182,8 @@ Outcome<ProductionRun> ProductionHelper::postProduceN(const User& actor, const I
     if (auto refused = missingRole(actor, {kProductionRole})) return *refused;
     if (std::isnan(qty) || qty <= 0) return Refusal{RefusalCode::ProductionQtyInvalid};
     if (ValueRules rules; !rules.quantity("quantity", qty).passed()) return rules.problems().refusals();
+    // The run is posted now: never inside a closed period.
+    if (auto refused = refusedInClosedPeriod(DateTime::now())) return *refused;
 
     // The stored item: the caller's copy may hold an older stock or flag.
     const std::optional<Item> stored = m_items.findItemById(idText(requested.id));

@@ -83,8 +83,9 @@ public:
 
     // One batch of `qty` main units of `product`, by `actor` (needs "inventoryManage";
     // with "sellIntoMinus" the stock check is skipped). Refusals write nothing: the
-    // production codes, MissingRole, or DocumentNotPosted with the detail when the
-    // store could not post it whole.
+    // production codes, MissingRole, DateInClosedPeriod while today lies in a closed
+    // financial period, or DocumentNotPosted with the detail when the store could not
+    // post it whole.
     Outcome<ProductionRun> postProduceN(const User& actor, const Item& product, double qty);
     // The materials a batch of qty would take below zero, in the bill's order (a material
     // on several lines counted once, all its lines together); none for an item without a

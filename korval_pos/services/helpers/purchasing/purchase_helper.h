@@ -41,7 +41,8 @@ public:
     // acting user may buy. Other refusals (invalid purchase, a line unit whose factor is
     // not a positive number, a paying or purchases account missing from the accounts
     // cache) are also reported as validation errors of "purchases"; every one is given
-    // back and nothing is written. Database errors throw and leave nothing.
+    // back and nothing is written. A purchase dated in a closed financial period is
+    // refused first (DateInClosedPeriod). Database errors throw and leave nothing.
     Outcome<Buy> createPurchase(const User& actor, const Buy& buy);
     // The purchase as stored: its tax, discount, total and payments in cents (the buy
     // cart figures them by purchaseMoney), a payment in full still coming to the total.
@@ -69,7 +70,8 @@ public:
     // re-read; the return's user is the acting one. Refused (MissingRole "purchases")
     // unless the acting user may correct purchases; InsufficientStock (one per item)
     // when the goods sent back are more than the stock on hand, unless the acting user
-    // holds "sellIntoMinus". Other refusals (RecordMissing for an
+    // holds "sellIntoMinus"; DateInClosedPeriod while today lies in a closed financial
+    // period. Other refusals (RecordMissing for an
     // unknown purchase, the checks' reasons, DocumentNotPosted for a failure) are also
     // reported as validation errors of "purchases"[new]; nothing is written then.
     Outcome<Buy> processReturn(const User& actor, const QString& purchaseId, const std::vector<BuyItem>& lines,

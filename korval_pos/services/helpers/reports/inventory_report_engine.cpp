@@ -19,7 +19,8 @@ constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
 
 bool countedSale(std::string_view type)
 {
-    return type == "Cash" || type == "E-Payment" || type == "Dual" || type == "Delayed" || type == "Return";
+    // Returns and notes correct a sale already counted: they are left out whole.
+    return type == "Cash" || type == "E-Payment" || type == "Dual" || type == "Delayed";
 }
 
 QString bilingual(const QString& name, const QString& nameEn)

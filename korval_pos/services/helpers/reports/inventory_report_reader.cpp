@@ -28,7 +28,7 @@ constexpr const char* kSaleLines =
     "l.unit, l.qty, l.price, l.tax, l.rowid "
     "FROM sales s LEFT JOIN sales_items l ON l.invoiceId = s.id "
     "WHERE s.createdAt >= ?1 AND s.createdAt < ?2 AND s.status IS NOT 'open' "
-    "AND s.type IN ('Cash', 'E-Payment', 'Dual', 'Delayed', 'Return')";
+    "AND s.type IN ('Cash', 'E-Payment', 'Dual', 'Delayed')";
 constexpr const char* kPurchaseLines =
     "SELECT p.rowid, p.createdAt, p.type, p.total, l.item, "
     "CASE WHEN COALESCE(l.item, '') = '' THEN l.name END, CASE WHEN COALESCE(l.item, '') = '' THEN l.nameEn END, "

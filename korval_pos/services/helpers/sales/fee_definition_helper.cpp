@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
+#include "korval_shared/models/account.h"
 
 namespace korval {
 
@@ -44,9 +45,20 @@ std::optional<FeeDefinition> FeeDefinitionHelper::findFee(const QString& id) con
     return FeeDefinition::fromMap(*row);
 }
 
+std::optional<Refusal> FeeDefinitionHelper::refusedAccount(const FeeDefinition& fee) const
+{
+    if (fee.accountId.isEmpty()) return std::nullopt;
+    const std::optional<Json> row = selectById(QStringLiteral("accounts"), fee.accountId);
+    if (!row) return std::nullopt;
+    const Account account = Account::fromMap(*row);
+    if (account.isPrimary) return Refusal{RefusalCode::FeeAccountIsHeading, {fee.name.trimmed(), account.name}};
+    return std::nullopt;
+}
+
 Outcome<FeeDefinition> FeeDefinitionHelper::createFee(const FeeDefinition& fee)
 {
     if (auto refused = refusedValues(kTable, idText(fee.id), RecordValues::fee(fee))) return *refused;
+    if (auto refused = refusedAccount(fee)) return *refused;
     Json row = trimmedNames(fee).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
@@ -61,6 +73,7 @@ Outcome<FeeDefinition> FeeDefinitionHelper::updateFee(const FeeDefinition& fee)
 {
     if (!fee.id || fee.id->isEmpty()) return Refusal{RefusalCode::RecordMissing};
     if (auto refused = refusedValues(kTable, *fee.id, RecordValues::fee(fee))) return *refused;
+    if (auto refused = refusedAccount(fee)) return *refused;
     Json row = trimmedNames(fee).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());

@@ -43,13 +43,16 @@ private:
     friend struct FeeRawWrites;
     // Stamped ("syncStatus" 0, "lastModified" now), names trimmed, stored and re-read.
     // Refused, nothing written, for the value rules' reasons (names, percent, fixed
-    // amount). A database error (an id already taken) reaches the caller.
+    // amount) and for an account that is a heading (FeeAccountIsHeading, the fee's and
+    // the account's names). A database error (an id already taken) reaches the caller.
     Outcome<FeeDefinition> createFee(const FeeDefinition& fee);
     // As createFee; RecordMissing, nothing written, for a fee without an id or one that
     // is not stored.
     Outcome<FeeDefinition> updateFee(const FeeDefinition& fee);
     // Rows removed.
     int deleteFee(const QString& id);
+    // A sale posts the fee on its account: a heading takes no postings.
+    std::optional<Refusal> refusedAccount(const FeeDefinition& fee) const;
     // Screens refresh once the write has committed.
     void announce();
 };

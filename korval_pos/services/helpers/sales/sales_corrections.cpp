@@ -117,6 +117,27 @@ std::optional<long long> rateForTax(double price, double discount, double qty, d
     return best;
 }
 
+// VAT alone: credit notes took a line's whole net but, each rounded on its own, a cent
+// or two less of its VAT. The line comes back at a net too small to reach a cent, with
+// no discount of its own, at the two-decimal rate that gives exactly that VAT.
+bool settleTaxAlone(SellItem& line, double tax)
+{
+    const double qty = line.qty;
+    for (const double base : {0.004, 0.0045, 0.003, 0.002, 0.001}) {
+        const double price = base / qty;
+        const double rate = roundMoney(tax / base * 100);
+        if (!(rate > 0) || !rateSurvivesStoring(price, rate)) continue;
+        const LineMoney m = lineMoney(price, 0, rate, qty);
+        if (!sameCents(m.net, 0) || !sameCents(m.tax, tax)) continue;
+        line.price = price;
+        line.discount = 0;
+        line.tax = price * rate / 100;
+        line.itemTaxPerc.reset();
+        return true;
+    }
+    return false;
+}
+
 // Prices `line` so that it comes to exactly `net` and `tax`: the unit net that gives
 // the net, and the two-decimal rate nearest the line's that gives the tax on it (the
 // rate a stored line reads back from its price and tax). False, the line left as it
@@ -125,6 +146,7 @@ bool settleNetAndTax(SellItem& line, double net, double tax, double maxUnitNet)
 {
     const double qty = line.qty;
     if (!(qty > 0)) return false;
+    if (sameCents(net, 0) && tax > 0) return settleTaxAlone(line, tax);
     const UnitNet unit = unitNetForTotal(net, 0, qty, maxUnitNet);
     if (!unit.exact) return false;
     const double discount = line.discount;
@@ -334,6 +356,13 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
         if (left - take > 1e-9) everything = false;
         if (!(take > 0)) continue;
         any = true;
+        // The line's share of the discount it was sold with, by quantity: its returns
+        // together give back exactly that, however their rows are priced.
+        if (sold.qty > 0) {
+            const double given = lineMoney(sold).discountWithTax();
+            const double after = std::min(b.returnedQty + take, sold.qty);
+            quote.discount += roundMoney(given * after / sold.qty) - roundMoney(given * b.returnedQty / sold.qty);
+        }
         // What is left of the line to give back; a part of it in proportion, the rest of
         // the line all of it, so that the line comes back to the cent.
         double net = std::max(roundMoney(b.paidNet - b.returnedNet), 0.0);
@@ -372,6 +401,7 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
         quote.lines.push_back(std::move(line));
     }
     quote.completes = any && everything;
+    quote.discount = roundMoney(quote.discount) + 0.0;
 
     std::vector<double> nets;
     for (std::size_t i = 0; i < n; ++i) nets.push_back(std::max(lineMoney(source.items[i]).net, 0.0));
@@ -587,7 +617,12 @@ WriteProblems SalesHelper::validateCreditNote(const Sell& source, const std::vec
         errors.add({RefusalCode::CreditNoteNotAllowed}, QStringLiteral("Cannot create credit note for this transaction type"));
     if (lines.empty())
         errors.add({RefusalCode::CreditNoteWithoutLines}, QStringLiteral("Credit note must have price adjustments"));
-    if (calculateTotalWithTax(lines) + earlierCorrections(idText(source.id)) > source.total + kCent)
+    // A line on goods that came back, or above what is still held, is refused for that
+    // line: its own reason, never the sale's total it would also pass.
+    WriteProblems held;
+    if (!isCorrection(source.type)) addLinesAboveHeld(held, source, heldQuantities(source), lines);
+    if (!held.empty()) errors.append(held);
+    else if (calculateTotalWithTax(lines) + earlierCorrections(idText(source.id)) > source.total + kCent)
         errors.add({RefusalCode::CreditAboveSaleTotal}, QStringLiteral("Credit amount cannot exceed original sale total"));
     for (const SellItem& line : lines) {
         if (!sourceLineOfUnit(source, line.unit))
@@ -657,8 +692,12 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
             reportValidationError(kSales, QString(), QStringLiteral("Original sale not found"));
             return Refusal{RefusalCode::RecordMissing};
         }
+        // A correction is dated now: never inside a closed period.
+        const DateTime now = DateTime::now();
+        if (auto refused = refusedInClosedPeriod(now)) return *refused;
         std::vector<SellItem> lines = givenLines;
         std::vector<SellFee> fees;
+        double returnDiscount = 0;  // a return's share of the sale's discount
         double offAccount = 0;  // of a return's refund, taken off what the customer owes
         std::optional<QString> offAccountOf;
         // Who owes a debit note's raise: the sale's customer, else the one named; none
@@ -682,6 +721,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
             errors = std::move(plan.errors);
             offAccount = plan.quote.offAccount;
             offAccountOf = plan.quote.offAccountOf;
+            returnDiscount = plan.quote.discount;
             lines = std::move(plan.quote.lines);
             fees = std::move(plan.quote.fees);
         } else {
@@ -700,7 +740,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         const SaleMoney money = saleMoney(lines, fees);
         const double amount = money.total();
         const double tax = money.tax();
-        const double discount = money.discount();
+        const double discount = isReturn ? returnDiscount : money.discount();
 
         using Counter = DocumentCounters::Counter;
         const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
@@ -730,7 +770,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         document.address = source->address;
         document.user = userId;
         document.userName = userName;
-        document.createdAt = DateTime::now();
+        document.createdAt = now;
 
         Json row = document.toMap();
         const QString id = rowId(row);

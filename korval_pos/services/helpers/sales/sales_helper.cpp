@@ -577,6 +577,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
     sale.userName = actor.name;
     if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
     if (auto refused = refusedValues(kSales, idText(sale.id), RecordValues::sale(sale))) return *refused;
+    if (auto refused = refusedInClosedPeriod(sale.createdAt)) return *refused;
     // Its total is what its lines and fees come to (settledFigures): any other would not
     // balance its entry.
     if (!totalOfLines(sale, saleMoney(sale.items, sale.fees))) return Refusal{RefusalCode::SaleTotalMismatch};
@@ -675,6 +676,12 @@ JournalEntry SalesHelper::saleEntry(const Sell& sale, const std::vector<SellFee>
         for (const SellFee& fee : fees) {
             if (fee.isDiscount != discounts) continue;
             const auto account = accountById(fee.accountId);
+            // A fee saved before its account became a heading, or pushed so, posts nowhere.
+            if (account && account->isPrimary) {
+                Refused e("The fee " + fee.name.toStdString() + " posts to the heading " + account->name.toStdString());
+                e.refusal = {RefusalCode::FeeAccountIsHeading, {fee.name, account->name}};
+                throw e;
+            }
             const double amount = roundMoney(fee.amount), tax = roundMoney(fee.tax);
             if (account && worthPosting(amount)) lines.push_back(entryLineFor(*account, amount, debit, fee.name));
             if (vat && worthPosting(tax)) lines.push_back(entryLineFor(*vat, tax, debit, fee.name + QStringLiteral(" VAT")));

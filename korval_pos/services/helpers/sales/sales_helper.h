@@ -46,7 +46,8 @@ public:
     // refused. The sale, its stock movements and its entry are the acting user's, whatever
     // user the given sale names, and only the acting user's "sellIntoMinus" lets it sell
     // beyond the stock. Refused: MissingRole "sell" when the acting user may not sell, else every
-    // validation problem, else every stock shortage, else the one reason
+    // validation problem, else DateInClosedPeriod for a sale dated in a closed financial
+    // period, else every stock shortage, else the one reason
     // it could not be posted (a refused journal entry or movement, a missing account, a
     // unit factor or a stock that is not a usable number; those are also logged as
     // business-logic errors). Nothing is written unless everything is. Database errors
@@ -119,7 +120,10 @@ public:
     // (MissingRole "sales") unless that user may correct sales. Other refusals are
     // reported as validation errors of "sales"[new] and given back (RecordMissing for an
     // unknown sale, each reason the checks found, AccountMissing or DocumentNotPosted);
-    // nothing is written then.
+    // nothing is written then. Each is dated now: refused (DateInClosedPeriod) while
+    // today lies in a closed financial period. A note's line on goods that came back, or
+    // above what is still held, is refused for that line (LineFullyReturned,
+    // NoteQuantityAboveHeld), whatever else it would break.
     // A return takes the lines given, or the whole sale as far as it is not returned yet.
     Outcome<Sell> processReturn(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                 const QString& reason, ReturnKind kind);
@@ -179,6 +183,9 @@ public:
         std::vector<SellFee> fees;
         SaleMoney money;
         bool completes = false;  // nothing is left to return after it
+        // The discount with its tax given back: each returned line's share, by quantity,
+        // of what the sale gave on it, so that a line's returns give back exactly that.
+        double discount = 0;
         // Of a sale paid at once, the part of the refund that comes off what the customer
         // still owes for debit notes rather than out of the till, and who owes it.
         double offAccount = 0;

@@ -13,9 +13,11 @@
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/statements/general_ledger_book.h"
+#include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_shared/models/buy_cart.h"
 #include "korval_shared/utils/line_money.h"
 #include "korval_shared/utils/value_readers.h"
+#include "test_support.h"
 
 #include <QHash>
 
@@ -218,6 +220,121 @@ TEST_F(BooksKeptWholeTest, ACloudVoucherWithoutTwoAccountsOfTheChartIsLeftOut)
     service().bondHelper->applyServerUpsert(document("b-fine", standardAccountId(QStringLiteral("541"))));
     EXPECT_TRUE(service().bondHelper->findBond(QStringLiteral("b-fine")));
     EXPECT_EQ(cents("12101"), 499000);
+    expectBooksWhole();
+}
+
+// The cloud's journal and voucher doors keep the forms' rules: an entry of 3.00 naming
+// no account, an account with a trailing space, a heading, or one account on both lines,
+// and a voucher to a heading or of a price that is not a positive whole-cent amount, are
+// left out, each with a line in the sync log; the trial balance still balances.
+TEST_F(BooksKeptWholeTest, CloudEntriesAndVouchersThatBreakTheFormsRulesAreLeftOutAndLogged)
+{
+    ScopedAppSupportDir dir;
+    SyncLogService::instance().initialize();
+    const QString cash = standardAccountId(QStringLiteral("12101"));
+    const QString petty = standardAccountId(QStringLiteral("518"));
+    const auto entryDocument = [&](const char* id, const QString& debited, const QString& credited) {
+        Json lines = Json::array();
+        for (const auto& [account, debit] : {std::pair{debited, true}, std::pair{credited, false}}) {
+            Json line = Json::object();
+            line["accountId"] = ss(account);
+            line["accountName"] = ss(account);
+            line["debit"] = debit ? 3.0 : 0.0;
+            line["credit"] = debit ? 0.0 : 3.0;
+            lines.push_back(line);
+        }
+        Json doc = Json::object();
+        doc["_id"] = id;
+        doc["serialNo"] = "000000077";
+        doc["type"] = "manual";
+        doc["createdAt"] = ss(DateTime::now().toIso());
+        doc["lines"] = lines;
+        return doc;
+    };
+    const auto voucherDocument = [&](const char* id, const QString& to, double price) {
+        Bond b = voucher(cash, to, price);
+        b.id = QLatin1String(id);
+        b.serialNo = QStringLiteral("000000078");
+        return asDocument(b.toMap());
+    };
+    const QString before = snapshot();
+    const char* leftOut[] = {"j-nowhere", "j-space", "j-heading", "j-twice", "b-heading", "b-negative", "b-zero"};
+    service().journalEntryHelper->applyServerUpsert(entryDocument("j-nowhere", QStringLiteral("A-nowhere"), cash));
+    service().journalEntryHelper->applyServerUpsert(entryDocument("j-space", petty + QLatin1Char(' '), cash));
+    service().journalEntryHelper->applyServerUpsert(entryDocument("j-heading", standardAccountId(QStringLiteral("12")), cash));
+    service().journalEntryHelper->applyServerUpsert(entryDocument("j-twice", petty, petty));
+    service().bondHelper->applyServerUpsert(voucherDocument("b-heading", standardAccountId(QStringLiteral("12")), 3));
+    service().bondHelper->applyServerUpsert(voucherDocument("b-negative", petty, -1000));
+    service().bondHelper->applyServerUpsert(voucherDocument("b-zero", petty, 0));
+    EXPECT_EQ(snapshot(), before);
+    const QString log = readFile(*SyncLogService::instance().logFile());
+    for (const char* id : leftOut) EXPECT_TRUE(log.contains(QLatin1String(id))) << id << "\n" << log.toStdString();
+
+    // What keeps the rules is stored and posted as before; another till's sale names the
+    // VAT account once for its items and once for its fee, as a sale's entry does.
+    service().journalEntryHelper->applyServerUpsert(entryDocument("j-fine", petty, cash));
+    service().bondHelper->applyServerUpsert(voucherDocument("b-fine", petty, 2));
+    Json sale = entryDocument("j-sale", cash, standardAccountId(QStringLiteral("421")));
+    sale["sourceType"] = "Sell";
+    sale["lines"][0]["debit"] = 3.45;
+    for (const double vat : {0.30, 0.15}) {
+        Json line = Json::object();
+        line["accountId"] = ss(standardAccountId(QStringLiteral("216")));
+        line["debit"] = 0.0;
+        line["credit"] = vat;
+        sale["lines"].push_back(line);
+    }
+    service().journalEntryHelper->applyServerUpsert(sale);
+    EXPECT_TRUE(service().journalEntryHelper->findJournalEntryWithLines(QStringLiteral("j-fine")));
+    EXPECT_TRUE(service().bondHelper->findBond(QStringLiteral("b-fine")));
+    EXPECT_TRUE(service().journalEntryHelper->findJournalEntryWithLines(QStringLiteral("j-sale")));
+    EXPECT_EQ(cents("216"), 45);
+    EXPECT_EQ(cents("12101"), 499845);
+    EXPECT_EQ(cents("518"), 500);
+    expectBooksWhole();
+}
+
+// A leaf holding postings made a heading by the cloud stays a leaf; an account that
+// arrives with a balance in its document starts from this till's own postings, and its
+// later postings and moves carry only those.
+TEST_F(BooksKeptWholeTest, TheCloudNeitherMakesALeafWithPostingsAHeadingNorGivesAnAccountABalance)
+{
+    ScopedAppSupportDir dir;
+    SyncLogService::instance().initialize();
+    ASSERT_TRUE(service().bondHelper->createBond(keeper, voucher("12101", "518", 5)));
+    {
+        const QString before = snapshot();
+        Account heading = stored("518");
+        heading.isPrimary = true;
+        Json document = heading.toServerCreate();
+        document["lastModified"] = DateTime::now().addMs(60000).toIso().toStdString();
+        service().accountHelper->applyServerUpsert(document);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(stored("518").isPrimary);
+        EXPECT_TRUE(service().bondHelper->createBond(keeper, voucher("12101", "518", 1)));
+        EXPECT_TRUE(readFile(*SyncLogService::instance().logFile()).contains(*stored("518").id));
+    }
+
+    Account customer = sampleAccount(QStringLiteral("acc-12599"), QStringLiteral("12599"), QStringLiteral("debtor"),
+                                     QStringLiteral("125"), 200);
+    customer.name = QStringLiteral("Customer 12599");
+    Json document = customer.toServerCreate();
+    document["balance"] = 200.0;
+    service().accountHelper->applyServerUpsert(document);
+    service().ledger().reloadAccounts();
+    EXPECT_EQ(cents("12599"), 0);
+    ASSERT_TRUE(service().bondHelper->createBond(keeper, voucher("421", "12599", 100)));
+    EXPECT_EQ(cents("12599"), 10000);
+    const qint64 customers = cents("125"), assets = cents("12");
+    Json moved = stored("12599").toServerCreate();
+    moved["parentNo"] = "12";
+    moved["balance"] = 200.0;
+    moved["lastModified"] = DateTime::now().addMs(60000).toIso().toStdString();
+    service().accountHelper->applyServerUpsert(moved);
+    ASSERT_EQ(stored("12599").parentNo, QStringLiteral("12"));
+    EXPECT_EQ(cents("12599"), 10000);
+    EXPECT_EQ(cents("125"), customers - 10000);
+    EXPECT_EQ(cents("12"), assets);
     expectBooksWhole();
 }
 

@@ -5,6 +5,7 @@
 
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 
+#include <QDate>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -184,6 +185,14 @@ TEST_F(ProductionRunTest, EachRefusalIsWordedInBothLanguagesAndLeavesEveryTableA
         {"no finished goods account", "UPDATE device SET costAccountingEnabled = 1", 1, {{RefusalCode::ProductionAccountMissingFG},
           "Finished Goods account (1242) is missing. Run the manufacturing accounts seeder from Settings.",
           "حساب الإنتاج التام (1242) غير موجود. شغّل تهيئة حسابات التصنيع من الإعدادات."}},
+        {"today in a closed period",
+         "INSERT INTO financial_periods (id, periodName, startDate, endDate, status, createdAt) VALUES ('fp', 'Ages', "
+         "'2000-01-01T00:00:00.000', '2999-12-31T00:00:00.000', 'closed', '2000-01-01T00:00:00.000')",
+         1, {{RefusalCode::DateInClosedPeriod, {"Ages", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}},
+          "The date " + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+              " falls in the closed financial period Ages: its figures can no longer change.",
+          QStringLiteral("التاريخ ") + QChar(0x2068) + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QChar(0x2069) +
+              " يقع في الفترة المالية المغلقة " + isolatedValue("Ages") + ": لا يمكن تغيير أرقامها."}},
         {"no right", {}, 1, {{RefusalCode::MissingRole, {"inventoryManage"}}, "You do not have the permission \"Inventory Management\".",
           "ليس لديك صلاحية \"" + QStringLiteral("إدارة المخزون") + "\"."},
          false, {.id = QStringLiteral("u-sell"), .roles = {QStringLiteral("sell")}}},

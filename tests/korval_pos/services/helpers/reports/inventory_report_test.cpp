@@ -14,6 +14,7 @@
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QDate>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -220,38 +221,75 @@ TEST_F(InventoryReportTest, TheEndMinuteIsWholeAndOpenOrdersAreNoSales)
     EXPECT_DOUBLE_EQ(data.totals.totalSalesAmount, 30);
 }
 
-// Returns as posting stores them: a sale return's lines negative, a purchase return's
-// positive under its type; both lower their side. A credit note moves no goods.
-TEST_F(InventoryReportTest, ReturnsAsPostedLowerWhatWasSoldAndBought)
+// A month of a café: orange juice sold once and returned, croissants and rice sold
+// twice and returned once, a credit note on the rice and a debit note on the
+// croissants, a purchase returned in part. Sales Analysis counts the sales alone, in
+// counts and in values; the purchase return lowers what was bought.
+TEST_F(InventoryReportTest, AMonthsSalesAnalysisLeavesReturnsAndNotesOutWhole)
 {
+    db().executeScript(QStringLiteral(
+        "INSERT INTO items (id, name, nameEn, unit, qty, taxPerc, category, categoryName)"
+        "  VALUES ('juice', 'عصير برتقال', 'Orange juice', 'juice-cup', 20, 0, 'grains', 'حبوب'),"
+        "         ('croissant', 'كرواسون جبن', 'Cheese croissant', 'croissant-piece', 20, 0, 'grains', 'حبوب');"
+        "INSERT INTO item_units (id, item, name, nameEn, qty, price) VALUES ('juice-cup', 'juice', 'كوب', 'Cup', 1, 7.25),"
+        "  ('croissant-piece', 'croissant', 'حبة', 'Piece', 1, 4.5);"));
+    const auto line = [](const char* item, const char* unit, double qty, double price) {
+        return SellItem{.item = QLatin1String(item), .name = QLatin1String(item), .unit = QLatin1String(unit),
+                        .unitName = QLatin1String(unit), .qty = qty, .price = price};
+    };
+    const auto sellLines = [&](std::vector<SellItem> lines, const DateTime& when) {
+        double total = 0;
+        for (const SellItem& l : lines) total += l.qty * l.price;
+        const Outcome<Sell> stored = service().salesHelper->createSale(
+            kKeeper, Sell{.user = *kKeeper.id, .userName = kKeeper.name, .type = QStringLiteral("Cash"), .cash = total,
+                          .total = total, .items = std::move(lines), .createdAt = when});
+        EXPECT_TRUE(stored) << (stored ? "" : refusalText(stored.refusal()).toStdString());
+        return stored ? *stored : Sell{};
+    };
     const DateTime now = DateTime::now();
-    const Buy bought = buy(10, 6, now.addMs(-60'000));
-    const Sell sold = sell(5, 10, now.addMs(-50'000));
+    const qint64 day = 86'400'000;
+    const Buy bought = buy(10, 6, now.addMs(-27 * day));
+    const Sell first = sellLines({line("juice", "juice-cup", 1, 7.25), line("croissant", "croissant-piece", 2, 4.5),
+                                  line("rice", "rice-kg", 3, 10)},
+                                 now.addMs(-20 * day));
+    const Sell second = sellLines({line("croissant", "croissant-piece", 1, 4.5), line("rice", "rice-kg", 1, 10)},
+                                  now.addMs(-6 * day));
     ASSERT_TRUE(service().purchaseHelper->processReturn(kKeeper, *bought.id, {riceBuyLine(4, 6)}, QStringLiteral("torn"),
                                                         ReturnKind::Lines));
-    const Outcome<Sell> returned = service().salesHelper->processReturn(
-        kKeeper, *sold.id,
-        {SellItem{.item = QStringLiteral("rice"), .name = QStringLiteral("أرز"), .unit = QStringLiteral("rice-kg"),
-                  .unitName = QStringLiteral("كيلو"), .qty = 2, .price = 10}},
-        QStringLiteral("spilt"), ReturnKind::Lines);
-    ASSERT_TRUE(returned) << refusalText(returned.refusal()).toStdString();
-    ASSERT_TRUE(service().salesHelper->createCreditNote(
-        kKeeper, *sold.id,
-        {SellItem{.item = QStringLiteral("rice"), .name = QStringLiteral("أرز"), .unit = QStringLiteral("rice-kg"),
-                  .unitName = QStringLiteral("كيلو"), .qty = 3, .price = 1}},
-        QStringLiteral("price match")));
+    const auto expectDone = [](const Outcome<Sell>& done) {
+        EXPECT_TRUE(done) << (done ? "" : refusalText(done.refusal()).toStdString());
+    };
+    expectDone(service().salesHelper->processReturn(
+        kKeeper, *first.id,
+        {line("juice", "juice-cup", 1, 7.25), line("croissant", "croissant-piece", 1, 4.5), line("rice", "rice-kg", 1, 10)},
+        QStringLiteral("spilt"), ReturnKind::Lines));
+    expectDone(service().salesHelper->createCreditNote(kKeeper, *second.id, {line("rice", "rice-kg", 1, 1)},
+                                                       QStringLiteral("price match")));
+    expectDone(service().salesHelper->createDebitNote(kKeeper, *first.id, {line("croissant", "croissant-piece", 1, 0.5)},
+                                                      QStringLiteral("filling"), std::nullopt));
 
-    const InventoryReportData data = report(now.addMs(-3'600'000), now.addMs(3'600'000));
-    ASSERT_EQ(data.itemReports.size(), 1u);
-    const InventoryItemReport& r = *data.itemReports[0];
-    EXPECT_DOUBLE_EQ(r.totalPurchaseQty, 6);
-    EXPECT_DOUBLE_EQ(r.totalPurchasePrice, 36);
-    EXPECT_EQ(r.purchasesCount, 2);
-    EXPECT_DOUBLE_EQ(r.unitCost, 6);
-    EXPECT_DOUBLE_EQ(r.totalSalesQty, 3);
-    EXPECT_DOUBLE_EQ(r.totalSalesPrice, 30);
-    EXPECT_DOUBLE_EQ(r.currentQty, 3);  // 10 − 4 − 5 + 2
-    EXPECT_DOUBLE_EQ(data.totals.totalSalesAmount, 30);  // 50 less the 20 returned
+    const InventoryReportData data = report(now.addMs(-30 * day), now.addMs(3'600'000));
+    QHash<QString, const InventoryItemReport*> byId;
+    for (const auto& r : data.itemReports) byId.insert(r->itemId, r.get());
+    ASSERT_EQ(byId.size(), 3);
+    const struct {
+        const char* item;
+        int count;
+        double qty, value;
+    } expected[] = {{"juice", 1, 1, 7.25}, {"croissant", 2, 3, 13.5}, {"rice", 2, 4, 40}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.item);
+        const InventoryItemReport& r = *byId.value(QLatin1String(e.item));
+        EXPECT_EQ(r.salesCount, e.count);
+        EXPECT_DOUBLE_EQ(r.totalSalesQty, e.qty);
+        EXPECT_DOUBLE_EQ(r.totalSalesPrice, e.value);
+    }
+    const InventoryItemReport& rice = *byId.value(QStringLiteral("rice"));
+    EXPECT_DOUBLE_EQ(rice.totalPurchaseQty, 6);
+    EXPECT_DOUBLE_EQ(rice.totalPurchasePrice, 36);
+    EXPECT_EQ(rice.purchasesCount, 2);
+    EXPECT_DOUBLE_EQ(rice.currentQty, 3);  // 10 − 4 − 4 + 1
+    EXPECT_DOUBLE_EQ(data.totals.totalSalesAmount, 46.25 + 14.5);  // the two sales as sold
 }
 
 // The lines come with their documents: as many statements for 30 documents as for 3.
@@ -402,21 +440,22 @@ TEST_F(InventoryReportTest, TheFileGivesTheFiguresOfTheSameDocumentsAsRecords)
         EXPECT_EQ(comparable(read), comparable(made));
     }
 
-    // And the figures are the shop's: tea sold 12 + 3 − 1 pieces and 2 by its name (the
-    // line in salt's bag is no tea unit); bought 24 + 6 − 2 pieces for 120 + 33 − 11.
+    // And the figures are the shop's: tea sold 12 + 3 pieces and 2 by its name (the line
+    // in salt's bag is no tea unit; the return and the credit note are no sales); bought
+    // 24 + 6 − 2 pieces for 120 + 33 − 11.
     const InventoryReportData all = report(at(5, 1, 0), at(5, 11, 0));
     ASSERT_EQ(all.itemReports.size(), 4u);
     const InventoryItemReport& tea = *all.itemReports[1];
     EXPECT_EQ(tea.itemId, QStringLiteral("tea"));
-    EXPECT_DOUBLE_EQ(tea.totalSalesQty, 16);
-    EXPECT_DOUBLE_EQ(tea.totalSalesPrice, 72 + 19.5 - 6.5 + 12);
-    EXPECT_EQ(tea.salesCount, 4);
+    EXPECT_DOUBLE_EQ(tea.totalSalesQty, 17);
+    EXPECT_DOUBLE_EQ(tea.totalSalesPrice, 72 + 19.5 + 12);
+    EXPECT_EQ(tea.salesCount, 3);
     EXPECT_DOUBLE_EQ(tea.totalPurchaseQty, 28);
     EXPECT_DOUBLE_EQ(tea.unitCost, 142.0 / 28);
     EXPECT_EQ(all.itemReports[2]->salesCount, 2);         // the other "شاي" keeps its own
     EXPECT_DOUBLE_EQ(all.itemReports[0]->totalSalesQty, 5);  // rice, one kilo by its English name
     EXPECT_DOUBLE_EQ(all.itemReports[3]->unitCost, 8.0 / 4);  // salt: 3 bags in a gone unit and 1 by name
-    EXPECT_DOUBLE_EQ(all.totals.totalSalesAmount, 141.5 + 30 - 6.5 + 15 + 15);
+    EXPECT_DOUBLE_EQ(all.totals.totalSalesAmount, 141.5 + 30 + 15 + 15);
 }
 
 // ---- the rules, on shops built in memory -------------------------------------------------
@@ -483,12 +522,12 @@ TEST(InventoryRules, WhichLinesCountAndHowTheyAddUp)
          {},
          at(5, 2, 0), at(5, 3, 0),
          {{0, 4, 40, 1, 0, 0, 0, 2}}},
-        {"a purchase return lowers what was bought; a sale return what was sold",
+        {"a purchase return lowers what was bought; a sale's return is no sale and is left out whole",
          {itemOf("tea", "شاي", 10, {{"piece", 1}})},
          {saleOf("Cash", {saleLine("tea", "شاي", "piece", 5, 10)}), saleOf("Return", {saleLine("tea", "شاي", "piece", -2, 10)})},
          {buyOf("Cash", {buyLine("tea", "piece", 10, 6)}), buyOf("Return", {buyLine("tea", "piece", 4, 6)})},
          at(5, 1, 0), at(5, 11, 0),
-         {{6, 3, 30, 2, 6, 36, 2, 10 / 0.3}}},
+         {{6, 5, 50, 1, 6, 36, 2, 10 / 0.5}}},
         {"two items named alike keep their own sales; a line without an id goes to the first so named",
          {itemOf("a", "شاي", 10, {{"a-piece", 1}}), itemOf("b", "شاي", 10, {{"b-piece", 1}})},
          {saleOf("Cash", {saleLine("a", "شاي", "a-piece", 3, 10), saleLine("b", "شاي", "b-piece", 5, 10)}),

@@ -13,6 +13,8 @@
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/documents/pdf_kit/tax_qr.h"
 #include "korval_shared/utils/line_money.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_shared/models/fee_definition.h"
 #include "test_fixtures/shop_owner.h"
 
 #include "pdf_probe.h"
@@ -134,6 +136,168 @@ TEST_F(SaleMoneyTest, ASaleCarriesItsFeesWhereverItIsReadAndItsTaxIsThatOfLinesA
     const std::map<int, QString> tags = tlvTags(taxQrTlv(taxQrFieldsOf(shop, *found)));
     EXPECT_EQ(tags.at(4), fixedDecimals(found->total, 2));
     EXPECT_EQ(tags.at(5), QStringLiteral("182.94"));
+}
+
+SellItem inclusiveLine(const char* name, double inclusive, double qty, double offWithTax);
+
+// A fee posts on its account: net sales 42 is a heading. The fee's settings refuse it,
+// and a sale carrying a fee that still names it (saved before, or pushed so) is refused
+// with the fee's name, nothing written.
+TEST_F(SaleMoneyTest, AFeeNeverPostsToAHeading)
+{
+    const QString heading = service().ledger().accountByNo(QStringLiteral("42"))->name;
+    FeeDefinition definition;
+    definition.name = QStringLiteral("Service");
+    definition.nameEn = QStringLiteral("Service");
+    definition.calcMode = QStringLiteral("percentOfNet");
+    definition.percent = 10;
+    definition.accountId = standardAccountId(QStringLiteral("42"));
+    definition.accountNo = QStringLiteral("42");
+    const QString before = snapshot();
+    expectRefusals(service().feeDefinitionHelper->saveFee(shopOwner(), definition).refusals(),
+                   {{{RefusalCode::FeeAccountIsHeading, {QStringLiteral("Service"), heading}},
+                     QStringLiteral("The fee Service posts to the account ") + heading +
+                         QStringLiteral(", a heading that takes no postings of its own."),
+                     QStringLiteral("الرسم ") + isolatedValue("Service") + QStringLiteral(" يُقيد على الحساب ") +
+                         QChar(0x2068) + heading + QChar(0x2069) + QStringLiteral("، وهو حساب رئيسي لا تُقيد عليه قيود.")}});
+    EXPECT_EQ(snapshot(), before);
+    definition.accountId = standardAccountId(QStringLiteral("424"));
+    definition.accountNo = QStringLiteral("424");
+    const Outcome<FeeDefinition> saved = service().feeDefinitionHelper->saveFee(shopOwner(), definition);
+    ASSERT_TRUE(saved);
+    // Made a heading afterwards: the stored fee still names it, and so does the cart.
+    definition = *saved;
+    definition.accountId = standardAccountId(QStringLiteral("42"));
+    EXPECT_EQ(service().feeDefinitionHelper->saveFee(shopOwner(), definition).refusals(),
+              (Refusals{{RefusalCode::FeeAccountIsHeading, {QStringLiteral("Service"), heading}}}));
+
+    Sell given = saleWithFees();
+    given.fees[0] = fee("Service charge", "42", 111.87);
+    given.total = saleMoney(given.items, given.fees).total();
+    given.cash = given.total;
+    const QString unsold = snapshot();
+    EXPECT_EQ(sales().createSale(editor, given).refusals(),
+              (Refusals{{RefusalCode::FeeAccountIsHeading, {QStringLiteral("Service charge"), heading}}}));
+    EXPECT_EQ(snapshot(), unsold);
+    EXPECT_TRUE(stored(sales().createSale(editor, saleWithFees())).id);
+}
+
+// One unit at 11.70 (net 10.17, VAT 1.53): credit notes of 5.15 and 5.02 a unit take the
+// whole net but, each rounded, 0.01 less VAT; three at 7.99 with notes of 2.0892 and
+// 4.855 a unit the same. The last return gives back that cent of VAT and no net, paid in
+// cash or on account: VAT, sales and returns, and the till or the customer end at 0.00.
+TEST_F(SaleMoneyTest, TheLastCentOfVatComesBackWhenCreditNotesTookTheWholeNet)
+{
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
+        sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
+    const struct {
+        const char* name;
+        double inclusive, qty;
+        std::vector<double> notes;  // a unit, before VAT
+    } cases[] = {{"one at 11.70", 11.70, 1, {5.15, 5.02}}, {"three at 7.99", 7.99, 3, {2.0892, 4.855}}};
+    for (const auto& c : cases)
+        for (const char* type : {"Cash", "Delayed"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + type);
+            Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QString::fromLatin1(type),
+                       .items = {tea(c.inclusive, c.qty)}};
+            given.customer = QStringLiteral("cust");
+            given.total = saleMoney(given.items, {}).total();
+            if (given.type == QLatin1String("Cash")) given.cash = given.total;
+            const Sell sale = stored(sales().createSale(editor, given));
+            ASSERT_TRUE(sale.id);
+            std::vector<QString> sources = {*sale.id};
+            LineMoney credited;
+            for (const double unit : c.notes) {
+                SellItem line = sale.items[0];
+                line.id.reset();
+                line.sourceLineId = sale.items[0].id;
+                line.price = unit;
+                line.tax = unit * 0.15;
+                const Sell note = stored(sales().createCreditNote(clerk, *sale.id, {line}, QString()));
+                sources.push_back(*note.id);
+                credited += lineMoney(note.items[0]);
+            }
+            const LineMoney sold = lineMoney(sale.items[0]);
+            ASSERT_NEAR(credited.net, sold.net, 1e-9);  // the whole net credited
+            ASSERT_NEAR(roundMoney(sold.tax - credited.tax), 0.01, 1e-9);
+
+            const Sell back = stored(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+            sources.push_back(*back.id);
+            EXPECT_NEAR(back.total, -0.01, 1e-9);
+            EXPECT_NEAR(back.tax, -0.01, 1e-9);
+            EXPECT_NEAR(-linesMoney(back.items).net, 0, 1e-9);
+            // Read back as stored, it is the same money.
+            const std::optional<Sell> reread = sales().findSale(*back.id);
+            ASSERT_TRUE(reread);
+            EXPECT_NEAR(linesMoney(reread->items).tax, -0.01, 1e-9);
+            EXPECT_NEAR(linesMoney(reread->items).net, 0, 1e-9);
+
+            std::map<QString, long long> moved;
+            for (const QString& source : sources)
+                for (const JournalEntry& e :
+                     service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(source)})))
+                    for (const JournalEntryLine& l : service().journalEntryHelper->loadLinesFor(*e.id))
+                        moved[l.accountNo] += std::llround(l.debit * 100) - std::llround(l.credit * 100);
+            EXPECT_EQ(moved[QStringLiteral("216")], 0);
+            EXPECT_EQ(moved[QStringLiteral("421")] + moved[QStringLiteral("422")], 0);
+            EXPECT_EQ(moved[QStringLiteral("12101")] + moved[QStringLiteral("12501")], 0);
+            EXPECT_EQ(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument).refusal().code,
+                      RefusalCode::SaleFullyReturned);
+            if (HasFailure()) return;
+        }
+}
+
+// The discount a sale gave comes back whole over its returns, to the cent: two TVs at
+// 934.36 with 17.13 off a unit back one by one, and 1.5 kg of veal with 3.33 off a kilo
+// after a credit note, back in two. Each return stores and prints its share; together
+// they give back the sale's discount.
+TEST_F(SaleMoneyTest, TheReturnsGiveBackExactlyTheDiscountTheSaleGave)
+{
+    const struct {
+        const char* name;
+        SellItem line;
+        std::vector<double> steps;
+        double creditUnit;  // a credit note first, a unit before VAT; 0 for none
+    } cases[] = {
+        {"two televisions", inclusiveLine("Television", 934.36 * 1.15, 2, 17.13 * 1.15), {1, 1}, 0},
+        {"veal", inclusiveLine("Veal", 45.95, 1.5, 3.33 * 1.15), {0.7, 0.8}, 2.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+                   .items = {c.line}};
+        given.total = given.cash = saleMoney(given.items, {}).total();
+        given.discount = saleMoney(given.items, {}).discount();
+        const Sell sale = stored(sales().createSale(editor, given));
+        ASSERT_TRUE(sale.id);
+        ASSERT_GT(sale.discount, 0);
+        if (c.creditUnit > 0) {
+            SellItem line = sale.items[0];
+            line.id.reset();
+            line.sourceLineId = sale.items[0].id;
+            line.price = c.creditUnit;
+            line.tax = c.creditUnit * 0.15;
+            line.discount = 0;
+            stored(sales().createCreditNote(clerk, *sale.id, {line}, QString()));
+        }
+        double givenBack = 0;
+        Sell last;
+        for (const double qty : c.steps) {
+            last = stored(sales().processReturn(clerk, *sale.id, {sale.items[0].copyWith(qty)}, QString(), ReturnKind::Lines));
+            EXPECT_LE(last.discount, 0);
+            givenBack += last.discount;
+        }
+        EXPECT_NEAR(-givenBack, sale.discount, 1e-9);
+        // The last receipt says its share.
+        ScopedAppSupportDir dir;
+        const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+        const Device shop = *service().deviceHelper->getDevice();
+        const PdfProbe probe = PdfProbe::fromFile(Invoice80::createSell(QStringLiteral("SAR"), shop, font, std::nullopt, last));
+        ASSERT_TRUE(probe.ok());
+        QString text;
+        for (int p = 0; p < probe.pages(); ++p) text += probe.text(p);
+        EXPECT_TRUE(PdfProbe::reads(text, DoubleActions::formatCurrency(std::abs(last.discount)))) << text.toStdString();
+    }
 }
 
 TEST_F(SaleMoneyTest, AFullReturnGivesTheFeesBackFromTheirAccountsAndTheirVatFromTheVatAccount)
@@ -765,6 +929,42 @@ TEST(RestOfALineQuoteTest, TheRestOfALargeLineGivesBackItsNetAndVatToTheCentInAt
     }
 }
 
+TEST(RestOfALineQuoteTest, ARestOfVatAloneOrOfNetAloneComesBackAsExactlyThat)
+{
+    // Credit notes rounded a line's net and VAT apart: what is left is VAT with no net, or
+    // net with no VAT. The rest of the line comes back as exactly that, and reads back so.
+    struct Case {
+        double qty, price, discount, net, tax;
+    };
+    const Case cases[] = {
+        {1, 10.1739, 0, 0, 0.01}, {3, 6.9478, 0.6948, 0, 0.01}, {1.5, 39.96, 2.8957, 0, 0.02}, {2, 934.36, 17.13, 0, 0.03},
+        {1, 10.1739, 0, 0.01, 0}, {3, 6.9478, 0.6948, 0.05, 0}, {1.5, 39.96, 2.8957, 0.02, 0}, {2, 934.36, 17.13, 3.10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qty << " × " << c.price << ", " << c.net << " + " << c.tax);
+        Sell source{.type = QStringLiteral("Cash")};
+        source.items.push_back(SellItem{.id = QStringLiteral("line"), .item = QStringLiteral("tea"), .name = QStringLiteral("Tea"),
+                                        .unit = QStringLiteral("tea-piece"), .qty = c.qty, .price = c.price,
+                                        .tax = c.price * 0.15, .discount = c.discount});
+        SalesHelper::ReturnBasis basis;
+        basis.lines = {{.paidNet = c.net, .paidTax = c.tax}};
+        const SalesHelper::ReturnQuote quote = SalesHelper::quoteReturn(source, basis, {c.qty});
+        ASSERT_FALSE(quote.lines.empty());
+        double qty = 0;
+        LineMoney stored;
+        for (const SellItem& row : quote.lines) {
+            qty += row.qty;
+            stored += lineMoney(SellItem::fromMap(row.toMap(QStringLiteral("r"))));
+        }
+        EXPECT_NEAR(qty, c.qty, 1e-9);
+        EXPECT_NEAR(quote.money.lines.net, c.net, 1e-9);
+        EXPECT_NEAR(quote.money.lines.tax, c.tax, 1e-9);
+        EXPECT_NEAR(stored.net, c.net, 1e-9);
+        EXPECT_NEAR(stored.tax, c.tax, 1e-9);
+        EXPECT_NEAR(quote.money.total(), roundMoney(c.net + c.tax), 1e-9);
+    }
+}
+
 TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustomersOwnAccount)
 {
     // Two loaves sold to a walk-in customer, one back: a note of 0.50 a loaf on both is
@@ -817,6 +1017,11 @@ TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustome
     EXPECT_EQ(rowCount("sales"), documents);
     ASSERT_TRUE(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
     EXPECT_EQ(sales().createDebitNote(clerk, *sale.id, {change}, QString()).refusal().code, RefusalCode::LineFullyReturned);
+    // A credit note too is refused for the line that came back, not for the sale's total.
+    expectRefusals(sales().createCreditNote(clerk, *sale.id, {change}, QString()).refusals(),
+                   {{{RefusalCode::LineFullyReturned, {QStringLiteral("Loaf")}},
+                     QStringLiteral("Item Loaf has already been fully returned"),
+                     QStringLiteral("تم إرجاع الصنف ") + isolatedValue("Loaf") + QStringLiteral(" بالكامل مسبقًا")}});
     EXPECT_EQ(rowCount("sales"), documents + 1);
 }
 
