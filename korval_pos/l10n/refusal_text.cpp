@@ -15,8 +15,8 @@ namespace korval {
 namespace {
 
 // A value isolated in Arabic text. A signed number is isolated left to right and led by
-// a left-to-right mark: its sign has no direction of its own, and the Arabic around it
-// would draw it after the digits ("1.00-"), as the cards do even inside an isolate.
+// a left-to-right mark: its sign has no direction of its own, and a renderer that lets
+// the Arabic around it decide draws it after the digits ("1.00-").
 QString isolatedValue(const QString& value, bool rightToLeft)
 {
     static const QRegularExpression signedNumber(QStringLiteral("^[-+\\x{2212}]\\d[\\d.,]*$"));

@@ -258,7 +258,7 @@ QString Invoice80::createSession(const QString& currency, const Device& shop, co
         infoRow("finishTime", dateTimeText(finish), true),
         rule(0.3, 4, kW),
         box({.expand = true}, table({.columns = {1}}, std::move(users))),
-        // As wide as the takings above: in less, "E-Payment" beside its amount is too small.
+        // As wide as the takings above.
         box({.margin = {0, 3, 0, 3}, .expand = true},
             table({.columns = {1}}, {sessionTotalRow("ePayment", currency, summary.ePayment),
                                      sessionTotalRow("cash", currency, summary.cash),
