@@ -10,7 +10,6 @@
     X(typeProfitsAndLosses, "Profits & Losses", "الأرباح والخسائر") \
     X(typeTrading, "Trading", "المتاجرة") \
     X(typeBudget, "Budget", "الميزانية") \
-    X(balanceMark, "ج.س", "ج.س") \
     X(addNewAccount, "Add New Account", "إضافة حساب جديد") \
     X(basicInfo, "Basic Info", "المعلومات الأساسية") \
     X(accountName, "Account Name", "اسم الحساب") \

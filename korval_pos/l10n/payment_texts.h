@@ -1,12 +1,11 @@
 #pragma once
 // Taking payment: the cash and split dialog, the save-or-print choice, and the editor of
-// one number with its keypad. The editor's subtitles and error lines and the total's
-// currency mark read the same in both languages by design.
+// one number with its keypad. The editor's subtitles and error lines read the same in
+// both languages by design.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
 
 #define KORVAL_PAYMENT_TEXTS(X) \
     X(payTotalPrice, "Total Price", "إجمالي الفاتورة") \
-    X(payTotalCurrency, " ج.س", " ج.س") \
     X(payRemaining, "Remaining", "متبقي") \
     X(payQuickAmounts, "Quick Amounts", "مبالغ سريعه") \
     X(payIncorrectAmount, "Incorrect Amount", "مبلغ غير صحيح") \

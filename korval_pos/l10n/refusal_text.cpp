@@ -8,10 +8,22 @@
 #include "korval_shared/l10n/shared_strings.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace korval {
 
 namespace {
+
+// A value isolated in Arabic text. A signed number is isolated left to right and led by
+// a left-to-right mark: its sign has no direction of its own, and a renderer that lets
+// the Arabic around it decide draws it after the digits ("1.00-").
+QString isolatedValue(const QString& value, bool rightToLeft)
+{
+    static const QRegularExpression signedNumber(QStringLiteral("^[-+\\x{2212}]\\d[\\d.,]*$"));
+    if (rightToLeft && signedNumber.match(value).hasMatch())
+        return QChar(0x2066) + (QChar(0x200E) + value) + QChar(0x2069);
+    return isolated(value, rightToLeft);
+}
 
 // The format with the refusal's values filled in, each isolated in Arabic text. One
 // pass: a value holding "%2" (a name typed so) stays as it is. A marker without a
@@ -23,7 +35,7 @@ QString filled(const QString& format, const Refusal& refusal, const RefusalTexts
     for (qsizetype i = 0; i < format.size(); ++i) {
         const qsizetype n = i + 1 < format.size() && format[i] == QLatin1Char('%') ? format[i + 1].digitValue() : -1;
         if (n >= 1 && n <= refusal.args.size()) {
-            out += isolated(refusal.args[n - 1], !texts.isEnglish());
+            out += isolatedValue(refusal.args[n - 1], !texts.isEnglish());
             ++i;
         } else {
             out += format[i];

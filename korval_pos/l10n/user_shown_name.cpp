@@ -4,11 +4,13 @@
 
 namespace korval {
 
-QString shownUserName(const User& user)
+QString shownUserName(const User& user) { return shownUserName(user.name); }
+
+QString shownUserName(const QString& name)
 {
     for (const StartTexts* texts : {&StartTexts::english(), &StartTexts::arabic()})
-        if (user.name == texts->systemAdministrator()) return StartTexts::of().systemAdministrator();
-    return user.name;
+        if (name == texts->systemAdministrator()) return StartTexts::of().systemAdministrator();
+    return name;
 }
 
 }  // namespace korval

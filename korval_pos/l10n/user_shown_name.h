@@ -10,5 +10,7 @@ namespace korval {
 // the system's rather than of a person: it is shown in the interface's language. Every
 // other name is shown as it was typed.
 QString shownUserName(const User& user);
+// The same for a name a record keeps (a sale's or a shift's user).
+QString shownUserName(const QString& name);
 
 }  // namespace korval

@@ -119,6 +119,12 @@ private:
 
 QString isolated(const QString& value) { return isolated(value, ActiveLanguage::current() == UiLanguage::Arabic); }
 
+QString rangeText(const QString& from, const QString& to)
+{
+    const QString lead = ActiveLanguage::current() == UiLanguage::Arabic ? QStringLiteral("\u200F") : QString();
+    return lead + isolated(from) + QStringLiteral(" - ") + isolated(to);
+}
+
 QString signedNumbersIsolated(const QString& text, Qt::LayoutDirection direction)
 {
     if (direction != Qt::RightToLeft) return text;

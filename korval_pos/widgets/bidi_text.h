@@ -18,6 +18,11 @@ namespace korval {
 // an Arabic value stays right to left. In the English interface, the value as it is.
 QString isolated(const QString& value);
 
+// "from - to" (two days, two numbers) running the interface's way: each end keeps its
+// own order and an Arabic line starts at its right with `from`. The line holds no letter
+// to take its direction from, so a right-to-left mark leads it in Arabic.
+QString rangeText(const QString& from, const QString& to);
+
 // Text as drawn in a line running `direction`: right to left, each signed number in it
 // ("-11.50", "+3") is isolated left to right, so that its sign stays before its digits
 // whether or not the caller isolated the value; a number inside a code or a date

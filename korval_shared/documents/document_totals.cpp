@@ -18,6 +18,36 @@ double outgoing(double value, bool refund) { return refund ? -std::abs(value) : 
 // Cents as printed; never a negative zero.
 double cents(double value) { return printedCents(value) + 0.0; }
 
+// What one unit is charged, as a row prints it: in cents when that times the quantity
+// comes to the row's total to the cent, as a person works it out; else to the fewest
+// more decimals that do (a weighed 1.5 kg at 185.955: 185.96 × 1.5 is 278.94, 185.955 ×
+// 1.5 the 278.93 stored). A row whose net and tax each rounded away from their sum's
+// rounding has no such figure of its own: the nearest price that works out stands.
+PrintedPrice workingPrice(double unit, double qty, double amount)
+{
+    const PrintedPrice inCents{cents(unit), 2};
+    if (!std::isfinite(unit) || !std::isfinite(qty) || !std::isfinite(amount) || qty == 0) return inCents;
+    const double target = cents(amount);
+    const auto worksOut = [&](double steps, double scale) { return cents(steps / scale * qty) == target; };
+    for (int decimals = 2; decimals <= 6; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        if (const double steps = std::round(unit * scale); worksOut(steps, scale)) return {steps / scale + 0.0, decimals};
+    }
+    for (int decimals = 2; decimals <= 6; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double nearest = std::round(unit * scale);
+        // The prices a cent of the total leaves room for, a step or two either side.
+        const double reach = std::min(std::ceil(scale / (100 * std::abs(qty))) + 1, 1000.0);
+        for (double i = 1; i <= reach; ++i) {
+            const double below = nearest - i, above = nearest + i;
+            const bool belowFirst = std::abs(below - unit * scale) <= std::abs(above - unit * scale);
+            for (const double steps : {belowFirst ? below : above, belowFirst ? above : below})
+                if (worksOut(steps, scale)) return {steps / scale + 0.0, decimals};
+        }
+    }
+    return inCents;
+}
+
 // Rounds every figure to cents and puts what the rows leave of the total into the
 // adjustment; `roundedFigures` figures were rounded on their way (half a cent each).
 DocumentTotals settled(DocumentTotals t, std::size_t roundedFigures)
@@ -106,7 +136,7 @@ QString PrintedPrice::text() const
 PrintedRow saleRow(const SellItem& line)
 {
     const SaleLineFigures f = saleLineFigures(line);
-    return {{f.unitGross, 2}, f.total, f.tax};
+    return {workingPrice(f.unitPrice + f.unitTax, line.qty, f.total), f.total, f.tax};
 }
 
 double pricedNet(double price, double qty) { return lineMoney(price, 0, 0, qty).net; }  // as stored
@@ -114,7 +144,8 @@ double pricedNet(double price, double qty) { return lineMoney(price, 0, 0, qty).
 PrintedRow pricedRow(double price, double unitTax, double qty)
 {
     const double tax = cents(unitTax * qty);
-    return {{cents(price + unitTax), 2}, cents(pricedNet(price, qty) + tax), tax};
+    const double amount = cents(pricedNet(price, qty) + tax);
+    return {workingPrice(price + unitTax, qty, amount), amount, tax};
 }
 
 CorrectionSettlement correctionSettlement(const Sell& document)

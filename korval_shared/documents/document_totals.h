@@ -1,6 +1,6 @@
 #pragma once
 // The figures the sale, purchase and quotation documents print: each item row at its
-// unit price with VAT in two decimals and its total with VAT, one meaning on every row
+// unit price with VAT and its total with VAT, one meaning on every row
 // and document, and the totals block, each total from the rows above it: the lines' net
 // (before tax), each fee (a discount fee subtracts), a cart discount (purchases and
 // purchase orders; subtracted), the tax, and the total as stored. When the stored total says otherwise than the rows (a document
@@ -33,7 +33,8 @@ struct SaleLineFigures {
 };
 SaleLineFigures saleLineFigures(const SellItem& line);
 
-// A unit price as a row prints it: two decimals, grouped ("1,234.50").
+// A unit price as a row prints it: two decimals or, where a fractional quantity needs
+// them for the row to work out, a few more; grouped ("1,234.50", "185.955").
 struct PrintedPrice {
     double value = 0;
     int decimals = 2;
@@ -41,8 +42,9 @@ struct PrintedPrice {
 };
 
 // An item row as every sale and purchase document prints it: what one unit is charged
-// with its VAT, in cents, and the row's total with its VAT as stored (which a fractional
-// price or quantity may leave a cent or so off price × quantity).
+// with its VAT and the row's total with its VAT as stored, the price × the quantity
+// coming to that total to the cent: in cents where that does, else with the decimals
+// it takes.
 struct PrintedRow {
     PrintedPrice price;
     double amount = 0;  // the row's total with its tax

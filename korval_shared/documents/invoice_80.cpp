@@ -440,14 +440,18 @@ TableRow Invoice80::valPriceDualRow(const QString& key, const QString& currency,
             Side::dotted(1)};
 }
 
+W Invoice80::moneyFigure(double amount, bool withSign, double size)
+{
+    W value = text(DoubleActions::formatCurrency(amount), {.size = size, .bold = true, .dir = Dir::Ltr});
+    if (!withSign) return value;
+    return row({.shrink = true, .dir = Dir::Rtl},
+               {text(kCurrencySign, {.size = size, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true}), hgap(2), value});
+}
+
 TableRow Invoice80::valPriceLiteralRow(const QString& arabic, const QString& english, const QString& currency, double amount)
 {
     const double size = 14;
-    W value = text(DoubleActions::formatCurrency(amount), {.size = size, .bold = true, .dir = Dir::Ltr});
-    W middle = currency.isEmpty()
-                   ? value
-                   : row({.shrink = true, .dir = Dir::Rtl},
-                         {text(kCurrencySign, {.size = size, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true}), hgap(2), value});
+    W middle = moneyFigure(amount, !currency.isEmpty(), size);
     return {{box({.padding = {5, 1, 5, 1}, .expand = true},
                  amountRow(text(english, {.size = size, .bold = true, .align = Align::Left, .dir = Dir::Auto}), middle,
                            text(arabic, {.size = size, .bold = true, .align = Align::Right, .dir = Dir::Auto})))},

@@ -163,6 +163,8 @@ public:
                                      const std::optional<QString>& currency = std::nullopt, Value kind = Value::Text);
     // A centred title: the English text, then the Arabic one a point smaller.
     static pdf::W dualTextRow(const QString& key, const QColor& color, double size);
+    // A sum of money at its size on one line, "ج.س" before it when `withSign`.
+    static pdf::W moneyFigure(double amount, bool withSign, double size);
     // A table heading cell: the key's two texts, boxed.
     static pdf::W headingCell(const QString& key, double size = 12, double sidePadding = 3);
     // The item table: each line's item text across the roll at `itemSize`, its total,

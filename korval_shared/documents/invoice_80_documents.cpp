@@ -208,11 +208,16 @@ QString Invoice80::createPricePreview(const QString& currency, const Device& sho
 
 namespace {
 
-// A totals line: the amount carries the currency sign only when there is a currency.
+// A totals line: the English label over the Arabic one beside the amount, which
+// carries the currency sign only when there is a currency. Side by side either side of
+// the amount, a one-word label such as "E-Payment" would have to be drawn at half size.
 TableRow sessionTotalRow(const QString& key, const QString& currency, double amount)
 {
-    const std::optional<QString> sign = currency.isEmpty() ? std::nullopt : std::optional<QString>(currency);
-    return {{box({.padding = {3, 1, 3, 1}, .expand = true}, Invoice80::dualTextSideBySide(key, money(amount), 14, sign, Invoice80::Value::Money))},
+    const double size = 14;
+    return {{box({.padding = {3, 1, 3, 1}, .expand = true},
+                 row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 6},
+                     {flex(1, Invoice80::dualTextRow(key, Qt::black, size)),
+                      Invoice80::moneyFigure(amount, !currency.isEmpty(), size)}))},
             Side::dotted(1)};
 }
 
@@ -253,7 +258,8 @@ QString Invoice80::createSession(const QString& currency, const Device& shop, co
         infoRow("finishTime", dateTimeText(finish), true),
         rule(0.3, 4, kW),
         box({.expand = true}, table({.columns = {1}}, std::move(users))),
-        box({.width = kW - 15, .margin = {0, 3, 0, 3}},
+        // As wide as the takings above.
+        box({.margin = {0, 3, 0, 3}, .expand = true},
             table({.columns = {1}}, {sessionTotalRow("ePayment", currency, summary.ePayment),
                                      sessionTotalRow("cash", currency, summary.cash),
                                      sessionTotalRow("delayed", currency, summary.delayed),

@@ -271,28 +271,35 @@ W bottomArea(const Device& shop, const Sell& sale, const QString& qrPayload)
         paidRows.push_back(InvoiceA4::valPriceRow(bilingual("الدفع الإلكتروني", "E-Payment"), sale.ePayment));
         paidRows.push_back(InvoiceA4::valPriceRow(bilingual("نقدي", "Cash"), sale.cash));
     }
-    // A correction says what left or entered the till and what an account took.
+    // A correction says what left or entered the till and what an account took, each
+    // label the Arabic words over the English ones: side by side, a customer's name twice
+    // would leave the note beside them no room.
     const CorrectionSettlement settled = correctionSettlement(sale);
-    const auto settledRow = [&](const char* arabic, const char* english, double amount) {
-        if (amount >= 0.005) paidRows.push_back(InvoiceA4::valPriceRow(bilingual(arabic, english), amount));
+    const auto settledRow = [&](const QString& arabic, const QString& english, double amount) {
+        if (amount < 0.005) return;
+        // Two texts: set apart, the English words are set without ligatures.
+        const TextOpts label{.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto};
+        paidRows.push_back({{box({.padding = Insets::all(5), .expand = true}, InvoiceA4::moneyText(amount)),
+                             box({.padding = Insets::all(5)},
+                                 column({.cross = CrossAxis::End}, {docText(arabic, label), docText(english, label)}))},
+                            Side::solid(0.5)});
     };
-    settledRow("المصروف من الصندوق", "Paid out", settled.paidOut);
-    settledRow("المخصوم من الحساب", "Taken off the account", settled.offAccount);
-    settledRow("المدفوع في الصندوق", "Paid at the till", settled.paidIn);
+    settledRow(QStringLiteral("المصروف من الصندوق"), QStringLiteral("Paid out"), settled.paidOut);
+    settledRow(QStringLiteral("المخصوم من الحساب"), QStringLiteral("Taken off the account"), settled.offAccount);
+    settledRow(QStringLiteral("المدفوع في الصندوق"), QStringLiteral("Paid at the till"), settled.paidIn);
     if (settled.owed >= 0.005) {
         const QString arabicName = sale.customerName.value_or(Invoice80::arabicText(QStringLiteral("cashCustomer")));
         const QString englishName = sale.customerName.value_or(QStringLiteral("Cash customer"));
-        paidRows.push_back(InvoiceA4::valPriceRow(Invoice80::owedByText(arabicName, true) + QStringLiteral(" / ") +
-                                                      Invoice80::owedByText(englishName, false),
-                                                  settled.owed));
+        settledRow(Invoice80::owedByText(arabicName, true), Invoice80::owedByText(englishName, false), settled.owed);
     }
     W split = paidRows.empty() ? nullptr : table({.columnsByContent = true}, std::move(paidRows));
-    // The split keeps its natural width; the note gives way when both do not fit.
+    // The split keeps its natural width; the note, whole, takes as many lines as the rest
+    // leaves it.
     W noteRow = row({.cross = CrossAxis::Start, .spacing = 8},
                     {flex(1, box({.align = Align::Right, .expand = true},
                                  box({.width = 0.65 * kW},
-                                     docText(shop.note.value_or(QString()), {.size = 14, .bold = true, .align = Align::Right,
-                                                                          .dir = Dir::Auto, .maxLines = 4})))),
+                                     docText(shop.note.value_or(QString()),
+                                             {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto})))),
                      split});
     return column({.cross = CrossAxis::Stretch, .spacing = 6}, {totalsRow, noteRow});
 }

@@ -73,7 +73,8 @@ void addCatalogueRoutes(RouteTable& table)
                }});
     table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleStockMovements(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
-                   return new StockMovementsScreen(c, services.stores.stockMovements, services.stores.users);
+                   return new StockMovementsScreen(c, services.stores.stockMovements, services.stores.users,
+                                                   services.stores.units);
                }});
     table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleInventoryAudit(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {

@@ -3,8 +3,10 @@
 #include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/stock_reference_text.h"
+#include "korval_pos/l10n/user_shown_name.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/stock_movements_controls.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
@@ -16,6 +18,7 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,11 +47,19 @@ QString emptyMessage()
     return s.stockNoMovements() + QLatin1Char('\n') + s.stockNoMovementsHint();
 }
 
+// A sale's notes end with the unit its line was sold in, as the line named it: "Sale to
+// Walk-in customer (حبة)".
+const QRegularExpression& soldUnit()
+{
+    static const QRegularExpression unit(QStringLiteral("^Sale to .* \\(([^()]+)\\)$"));
+    return unit;
+}
+
 }  // namespace
 
 StockMovementsScreen::StockMovementsScreen(AppContext& context, StockMovementHelper& movements, UserHelper& users,
-                                           QWidget* parent)
-    : RoutePage(context, parent), m_movements(movements), m_userStore(users)
+                                           UnitHelper& units, QWidget* parent)
+    : RoutePage(context, parent), m_movements(movements), m_userStore(users), m_unitStore(units)
 {
     const ModuleTexts& s = ModuleTexts::of();
     const CatalogueTexts& catalogue = CatalogueTexts::of(s);
@@ -148,6 +159,16 @@ void StockMovementsScreen::learnNames(const std::vector<StockMovement>& movement
     for (const StockMovement& m : movements) {
         if (!m_items.contains(m.itemUnit) && !items.contains(m.itemUnit)) items << m.itemUnit;
         if (!m_users.contains(m.user) && !users.contains(m.user)) users << m.user;
+        const QRegularExpressionMatch unit = soldUnit().match(m.notes.value_or(QString()));
+        if (unit.hasMatch() && !m_units.contains(unit.captured(1))) {
+            std::optional<Unit> found;
+            try {
+                found = m_unitStore.findUnitByName(unit.captured(1));
+            } catch (const std::exception& e) {
+                logLine(QStringLiteral("[stock] Reading a unit failed: ") + QString::fromUtf8(e.what()));
+            }
+            m_units.insert(unit.captured(1), found);
+        }
     }
     if (!items.isEmpty()) {
         const auto labels = m_movements.itemLabels(items);
@@ -184,7 +205,17 @@ QString StockMovementsScreen::itemText(const QString& itemUnit) const
     return text;
 }
 
-QString StockMovementsScreen::userText(const QString& userId) const { return m_users.value(userId, userId); }
+// The administrator the system named is named in the screen's language.
+QString StockMovementsScreen::userText(const QString& userId) const { return shownUserName(m_users.value(userId, userId)); }
+
+// The unit a sale's notes name is said in the screen's language where it has a name in it.
+QString StockMovementsScreen::notesText(const QString& notes) const
+{
+    const QRegularExpressionMatch sold = soldUnit().match(notes);
+    const std::optional<Unit> unit = sold.hasMatch() ? m_units.value(sold.captured(1)) : std::nullopt;
+    if (!unit) return storedReferenceText(notes);
+    return storedReferenceText(notes.left(sold.capturedStart(1)) + displayNameOf(unit->name, unit->nameEn) + QLatin1Char(')'));
+}
 
 ListTableRow StockMovementsScreen::buildRow(const StockMovement& m) const
 {
@@ -194,7 +225,7 @@ ListTableRow StockMovementsScreen::buildRow(const StockMovement& m) const
     const QString reference = storedReferenceText(m.reference.value_or(QString()));
     return {{
         {.text = in ? s.stockIn() : s.stockOut(), .icon = in ? QStringLiteral("↓") : QStringLiteral("↑"), .color = colour},
-        {.text = isolated(itemText(m.itemUnit)), .detail = isolated(storedReferenceText(m.notes.value_or(QString())))},
+        {.text = isolated(itemText(m.itemUnit)), .detail = isolated(notesText(m.notes.value_or(QString())))},
         {.text = isolated(quantityText(m.quantity)), .color = colour},
         reference.isEmpty() ? ListCell{.text = QStringLiteral("—"), .color = QColor(0xA0, 0xA8, 0xA6)}
                             : ListCell{.text = isolated(reference)},

@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/stock_movement.h"
+#include "korval_shared/models/unit.h"
 
 #include <QHash>
 
@@ -25,6 +26,7 @@ class ListPageShell;
 class ListTable;
 class StockMovementsControls;
 class StockMovementsPager;
+class UnitHelper;
 class UserHelper;
 
 class StockMovementsScreen : public RoutePage {
@@ -34,7 +36,7 @@ public:
     enum Column { TypeColumn, ItemColumn, QuantityColumn, ReferenceColumn, UserColumn, DateColumn };
     using Direction = StockLedgerQuery::Direction;
 
-    StockMovementsScreen(AppContext& context, StockMovementHelper& movements, UserHelper& users,
+    StockMovementsScreen(AppContext& context, StockMovementHelper& movements, UserHelper& users, UnitHelper& units,
                          QWidget* parent = nullptr);
     void retranslate() override;
 
@@ -63,10 +65,12 @@ private:
     ListTableRow buildRow(const StockMovement& movement) const;
     QString itemText(const QString& itemUnit) const;
     QString userText(const QString& userId) const;
+    QString notesText(const QString& notes) const;
 
     StockMovementHelper& m_movements;
     std::shared_ptr<HistoryReads> m_reads;
     UserHelper& m_userStore;
+    UnitHelper& m_unitStore;
     AppSearchField* m_search;
     StockMovementsControls* m_controls;
     ListFilterBar* m_bar;
@@ -81,6 +85,8 @@ private:
     // Kept for the life of the screen; none: the value names no item (shown raw).
     QHash<QString, std::optional<StockMovementHelper::ItemLabel>> m_items;
     QHash<QString, QString> m_users;
+    // The units a sale's notes name, by the name the notes give; none: no such unit.
+    QHash<QString, std::optional<Unit>> m_units;
 };
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/finance/chart_row_delegate.h"
 
 #include "korval_pos/l10n/chart_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/screens/finance/chart_tree_model.h"
 #include "korval_pos/screens/finance/chart_tree_view.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -171,7 +172,7 @@ void ChartRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     p->setFont(chipFont);
     const QFontMetrics chipMetrics(chipFont);
     const QString balanceText =
-        DoubleActions::formatCurrency(account.balance) + QStringLiteral(" ") + s.balanceMark();
+        DoubleActions::formatCurrency(account.balance) + QStringLiteral(" ") + KitTexts::of().currencySign();
     const QRect balanceLogical = chipRect(chipMetrics, balanceText, end, midY);
     const bool negative = account.balance < 0;
     drawChip(p, placed(r, balanceLogical, dir), balanceText, negative ? kChartRed : kChartGreenText,

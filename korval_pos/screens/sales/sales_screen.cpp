@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/l10n/user_shown_name.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/history_reads.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -93,7 +94,7 @@ ListTableRow SalesScreen::buildRow(const Sell& sale)
                        .onPressed = [this, sale] { viewInvoice(sale); },
                        .tooltip = s.salesViewInvoice()});
     return {{
-        {.text = isolated(QStringLiteral("#") + sale.invoiceNo), .detail = isolated(sale.userName)},
+        {.text = isolated(QStringLiteral("#") + sale.invoiceNo), .detail = isolated(shownUserName(sale.userName))},
         {.text = isolated(customer), .detail = isolated(when)},
         {.text = type.label, .icon = type.icon, .color = type.color},
         DocumentList::figuresCell(sale.total, sale.tax, sale.discount),

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/sales_texts.h"
+#include "korval_pos/l10n/user_shown_name.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/history_reads.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
@@ -144,7 +145,8 @@ ListTableRow SessionsScreen::buildRow(const Session& shift)
 {
     const SalesTexts& s = SalesTexts::of();
     const bool open = !shift.finished;
-    const QString initial = shift.userName.isEmpty() ? QStringLiteral("?") : shift.userName.left(1).toUpper();
+    const QString name = shownUserName(shift.userName);
+    const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
     ListCell ended;
     if (open) {
         const qint64 minutes = std::max<qint64>(0, shift.started.toQDateTime().secsTo(QDateTime::currentDateTime()) / 60);
@@ -153,7 +155,7 @@ ListTableRow SessionsScreen::buildRow(const Session& shift)
         ended = {.text = isolated(dayText(*shift.finished)), .detail = isolated(timeText(*shift.finished))};
     }
     return {{
-        {.text = isolated(shift.userName), .detail = open ? s.shiftActive() : s.shiftCompleted(), .icon = initial,
+        {.text = isolated(name), .detail = open ? s.shiftActive() : s.shiftCompleted(), .icon = initial,
          .color = open ? kOpen : kFinished},
         {.text = isolated(dayText(shift.started)), .detail = isolated(timeText(shift.started))},
         ended,

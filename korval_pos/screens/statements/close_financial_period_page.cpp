@@ -51,10 +51,8 @@ const QColor kClosingPurple{0x8B, 0x5C, 0xF6};
 
 QString closingDay(const DateTime& t) { return t.toLocal().date().toString(QStringLiteral("d/M/yyyy")); }
 
-QString closingDates(const FinancialPeriod& p)
-{
-    return isolated(closingDay(p.startDate) + QStringLiteral(" - ") + closingDay(p.endDate));
-}
+// The first day at the line's start, as the earlier periods' cards read.
+QString closingDates(const FinancialPeriod& p) { return rangeText(closingDay(p.startDate), closingDay(p.endDate)); }
 
 // A negative amount keeps its sign before its digits in Arabic lines too.
 QString closingAmount(qint64 cents)

@@ -49,15 +49,7 @@ PeriodLook periodLook(const QString& status)
 }
 
 QString periodDay(const DateTime& t) { return t.toLocal().date().toString(QStringLiteral("d/M/yyyy")); }
-// Each day keeps its digits in order while the range runs the line's way: an Arabic line
-// starts at its right with the first day.
-QString periodDates(const FinancialPeriod& p)
-{
-    // The line of isolated days holds no letter to take its direction from: a right-to-left
-    // mark makes an Arabic line run from the right.
-    const QString lead = QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u200F") : QString();
-    return lead + isolated(periodDay(p.startDate)) + QStringLiteral(" - ") + isolated(periodDay(p.endDate));
-}
+QString periodDates(const FinancialPeriod& p) { return rangeText(periodDay(p.startDate), periodDay(p.endDate)); }
 // A negative amount keeps its sign before its digits in Arabic lines too.
 QString periodAmount(double v) { return signedNumbersIsolated(DoubleActions::formatCurrency(v), QGuiApplication::layoutDirection()); }
 

@@ -29,13 +29,11 @@ namespace {
 // Amounts compared as the cashier sees them, to the cent.
 long long cents(double value) { return std::llround(roundMoney(value) * 100); }
 
-// The total band's amount. The mark is Arabic in both languages: in English a
-// left-to-right mark keeps the amount first.
+// The total band's amount with the currency sign of the interface's language, as the
+// other amounts of the dialog.
 QString totalBandText(double total)
 {
-    const SellTexts& s = SellTexts::of();
-    return (s.isEnglish() ? QStringLiteral("\u200E") : QString()) + isolated(DoubleActions::formatCurrency(total)) +
-           s.payTotalCurrency();
+    return isolated(DoubleActions::formatCurrency(total)) + QStringLiteral(" ") + KitTexts::of().currencySign();
 }
 
 }  // namespace

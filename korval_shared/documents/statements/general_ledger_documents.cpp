@@ -189,8 +189,15 @@ QString accountLine(const GeneralLedgerAccount& a) { return QStringLiteral("حس
 
 QString GeneralLedgerDocuments::amountText(qint64 cents)
 {
+    // Grouped in thousands like every other amount printed.
     const qint64 whole = (cents < 0 ? -cents : cents);
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100) + QLatin1Char('.') +
+    const QString units = QString::number(whole / 100);
+    QString grouped;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (i > 0 && (units.size() - i) % 3 == 0) grouped += QLatin1Char(',');
+        grouped += units[i];
+    }
+    return (cents < 0 ? QStringLiteral("-") : QString()) + grouped + QLatin1Char('.') +
            QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 

@@ -23,7 +23,7 @@ public:
     static pdf::Document trial(const QByteArray& font, const GeneralLedgerPeriod& period,
                                const std::vector<GeneralLedgerAccount>& accounts);
 
-    // Two decimals, a point, no grouping, a leading "-" below 0: "1234.50".
+    // Two decimals, a point, grouped in thousands, a leading "-" below 0: "-1,234.50".
     static QString amountText(qint64 cents);
     // "للفترة من yyyy-MM-dd إلى yyyy-MM-dd".
     static QString periodText(const GeneralLedgerPeriod& period);

@@ -9,6 +9,12 @@ namespace korval::test {
 namespace {
 
 QString isolated(const char* value) { return QChar(0x2068) + QString::fromUtf8(value) + QChar(0x2069); }
+// A signed number is isolated left to right behind a left-to-right mark: its sign stays
+// before its digits.
+QString signedIsolated(const char* value)
+{
+    return QChar(0x2066) + (QChar(0x200E) + QString::fromUtf8(value)) + QChar(0x2069);
+}
 
 TEST(RefusalTextTest, ValuesHoldingMarkersAreShownAsTyped)
 {
@@ -84,18 +90,18 @@ TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLangua
         {{RefusalCode::BalanceOutOfRange, {"balance", "-1000000000000"}},
          "Balance must be an amount of at most 999,999,999.99 either way, not -1000000000000.",
          "يجب ألا تتجاوز قيمة " + isolated("الرصيد") + " مبلغ 999,999,999.99 موجبًا كان أو سالبًا، لا " +
-             isolated("-1000000000000") + "."},
+             signedIsolated("-1000000000000") + "."},
         {{RefusalCode::QuantityOutOfRange, {"conversionFactor", "-12", "حبة"}},
          "Conversion factor of حبة must be more than 0 and at most 1,000,000, not -12.",
          "يجب أن تكون قيمة " + isolated(("عامل التحويل لـ " + isolated("حبة")).toUtf8().constData()) +
-             " أكبر من 0 ولا تتجاوز 1,000,000، لا " + isolated("-12") + "."},
+             " أكبر من 0 ولا تتجاوز 1,000,000، لا " + signedIsolated("-12") + "."},
         {{RefusalCode::StockOutOfRange, {"stock", "nan"}}, "Stock quantity must be at most 1,000,000 either way, not nan.",
          "يجب ألا تتجاوز قيمة " + isolated("كمية المخزون") + " عدد 1,000,000 موجبًا كان أو سالبًا، لا " + isolated("nan") + "."},
         {{RefusalCode::PercentOutOfRange, {"taxPercent", "150"}}, "Tax percent must be a percentage from 0 to 100, not 150.",
          "يجب أن تكون قيمة " + isolated("نسبة الضريبة") + " نسبة من 0 إلى 100، لا " + isolated("150") + "."},
         {{RefusalCode::CounterOutOfRange, {"orderNoCounter", "-1"}},
          "Order number counter must be a whole number from 0 to 999,999,999, not -1.",
-         "يجب أن تكون قيمة " + isolated("عداد رقم الطلب") + " عددًا صحيحًا من 0 إلى 999,999,999، لا " + isolated("-1") + "."},
+         "يجب أن تكون قيمة " + isolated("عداد رقم الطلب") + " عددًا صحيحًا من 0 إلى 999,999,999، لا " + signedIsolated("-1") + "."},
         {{RefusalCode::NameMissing, {"englishName", " "}}, "English name is required.",
          isolated("الاسم الإنجليزي") + " مطلوب."},
         // The name itself is not repeated back.
@@ -103,7 +109,7 @@ TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLangua
          "يجب ألا يتجاوز " + isolated("الاسم") + " مئتي حرف."},
         // A field without a word of its own is named by its key.
         {{RefusalCode::AmountOutOfRange, {"surcharge", "-1"}}, "surcharge must be an amount from 0 to 999,999,999.99, not -1.",
-         "يجب أن تكون قيمة " + isolated("surcharge") + " مبلغًا من 0 إلى 999,999,999.99، لا " + isolated("-1") + "."},
+         "يجب أن تكون قيمة " + isolated("surcharge") + " مبلغًا من 0 إلى 999,999,999.99، لا " + signedIsolated("-1") + "."},
         // A voucher moves whole cents, at least one.
         {{RefusalCode::AmountNotWholeCents, {"amount", "0.004"}}, "Amount must be at least 0.01 and in whole cents, not 0.004.",
          "يجب أن تكون قيمة " + isolated("المبلغ") + " مبلغًا لا يقل عن 0.01 وبلا كسور أقل من 0.01، لا " + isolated("0.004") + "."},

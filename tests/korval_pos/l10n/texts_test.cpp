@@ -90,8 +90,8 @@ const QSet<QString> kOneLanguageOnly = {
     "sellFailedSavePreview", "sellFailedLoadPreview",
     "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
     "unitEnglishNameHint",
-    // The payment total's currency mark; the number editor's subtitles and error lines.
-    "payTotalCurrency", "editorPriceSubtitle", "editorQuantitySubtitle", "editorInvalidPrice", "editorInvalidQuantity",
+    // The number editor's subtitles and error lines.
+    "editorPriceSubtitle", "editorQuantitySubtitle", "editorInvalidPrice", "editorInvalidQuantity",
     // The buy screen's cart checks and failure contexts, English in both languages.
     "buySupplierRequired", "buyLineQuantityFormat", "buyLinePriceFormat", "buyFailedLoadSuppliers", "buyFailedSearchItem",
     "buyFailedExpiryDate",

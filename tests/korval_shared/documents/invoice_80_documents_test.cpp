@@ -1,4 +1,5 @@
 #include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/session_utils.h"
 
 #include "document_test_support.h"
@@ -254,4 +255,32 @@ TEST(Invoice80SessionTest, ShiftReportPrintsUsersAndTotals)
         rollFile(Invoice80::createSession(QString(), shop(), finish, font(), empty, start), dir, "session.pdf").text();
     EXPECT_EQ(none.count(QStringLiteral("0.00")), 5);
     EXPECT_FALSE(none.contains(QStringLiteral("Sara")));
+}
+
+// The totals block's labels print at the size of its amounts, "E-Payment" as "Cash".
+TEST(Invoice80SessionTest, TheTotalsLabelsPrintAtTheSizeOfTheirAmounts)
+{
+    const std::vector<Sell> sales = {test::shiftSale("u1", "Sara", "Cash", 1150, 1150, 0, 150),
+                                     test::shiftSale("u2", "Omar", "E-Payment", 230, 0, 230, 30)};
+    SessionUtils summary;
+    summary.generateData(sales);
+    const UiLanguage previous = ActiveLanguage::current();
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        SCOPED_TRACE(language == UiLanguage::Arabic ? "ar" : "en");
+        ActiveLanguage::set(language);
+        test::ScopedAppSupportDir dir;
+        const PdfProbe probe = rollFile(Invoice80::createSession(QStringLiteral("<svg/>"), shop(), *DateTime::local(2024, 5, 1, 21, 5),
+                                                                 font(), summary, *DateTime::local(2024, 5, 1, 8, 0)),
+                                        dir, "session.pdf");
+        // The last of each word is the totals block's (the users' takings come first).
+        const auto lastHeight = [&](const QString& text) {
+            double height = 0;
+            for (const PdfProbe::Word& w : probe.words()) if (w.text == text) height = w.box.height();
+            return height;
+        };
+        const double amount = lastHeight(QStringLiteral("1,380.00"));  // the total
+        ASSERT_GT(amount, 10);
+        for (const char* label : {"E-Payment", "Cash", "Tax"}) EXPECT_NEAR(lastHeight(QString::fromLatin1(label)), amount, 0.5) << label;
+    }
+    ActiveLanguage::set(previous);
 }

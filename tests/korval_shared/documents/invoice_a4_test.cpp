@@ -558,6 +558,64 @@ TEST(InvoiceA4SellTest, ReturnsAndNotesPrintTheirTotalsWithTheirSign)
     EXPECT_TRUE(taxInvoice(note).all().contains(QStringLiteral("Debit note")));
 }
 
+// The settlement rows of a debit note owed by a customer and of a return taken off an
+// account stand beside the shop's note, which prints whole at the size of the totals;
+// each settlement amount prints at the size of the total's.
+TEST(InvoiceA4SellTest, SettlementRowsLeaveTheShopsNoteWholeAndPrintTheirAmountsFullSize)
+{
+    Device d = shop();
+    d.note = QStringLiteral("Goods are exchanged within seven days with the receipt; opened goods and goods on offer "
+                            "are not taken back or exchanged.");
+    Sell debit = twoLineSale();
+    debit.type = QStringLiteral("DebitNote");
+    debit.customerName = QStringLiteral("Huda Salem");
+    debit.cash = 0;
+    debit.paid = 38;  // 38 at the till, 100 owed by Huda
+    Sell back = twoLineSale();
+    back.type = QStringLiteral("Return");
+    back.customerName = QStringLiteral("Huda Salem");
+    back.tax = -18;
+    back.total = -138;
+    back.cash = -100;  // 100 out of the till, 38 off the account
+    for (SellItem& l : back.items) l.qty = -l.qty;
+    const struct {
+        const char* name;
+        const Sell* paper;
+        std::vector<const char*> labels;
+    } papers[] = {{"debit note", &debit, {"Paid at the till", "Owed by Huda Salem"}},
+                  {"return", &back, {"Paid out", "Taken off the account"}}};
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        LanguageScope scope(language);
+        for (const auto& p : papers) {
+            SCOPED_TRACE(std::string(p.name) + (language == UiLanguage::Arabic ? " (ar)" : " (en)"));
+            test::ScopedAppSupportDir dir;
+            const PdfProbe probe = PdfProbe::fromFile(InvoiceA4::createSell(d, font(), std::nullopt, *p.paper));
+            ASSERT_EQ(probe.pages(), 1);
+            std::vector<QString> lines = probe.lines(0);
+            QString all;
+            for (const QString& l : lines) all += l + QLatin1Char('\n');
+            for (const char* label : p.labels) EXPECT_TRUE(all.contains(QString::fromUtf8(label))) << label << "\n" << all.toStdString();
+            const std::vector<PdfProbe::Word> words = probe.words(0);
+            const auto heightOf = [&](const QString& text, bool last = false) {
+                double height = 0;
+                for (const PdfProbe::Word& w : words)
+                    if (w.text == text && (last || height == 0)) height = w.box.height();
+                return height;
+            };
+            // The total's amount is the size every other amount and the note are measured by.
+            const double full = heightOf(QStringLiteral("-138.00")) + heightOf(QStringLiteral("138.00"));
+            ASSERT_GT(full, 10);
+            for (const char* amount : {"100.00", "38.00"})
+                EXPECT_NEAR(heightOf(QString::fromLatin1(amount), true), full, 0.5) << amount;
+            // Every word of the note, at the size of the total.
+            for (const QString& word : d.note->split(QLatin1Char(' '))) {
+                const double h = heightOf(word);
+                EXPECT_NEAR(h, full, 0.5) << word.toStdString() << "\n" << all.toStdString();
+            }
+        }
+    }
+}
+
 // ---- Purchase invoice --------------------------------------------------------------------------
 
 TEST(InvoiceA4BuyTest, TwentyOneLinesAPageAndTheTotalsOnTheLast)
@@ -601,8 +659,9 @@ TEST(InvoiceA4BuyTest, PrintsThePurchaseTextsAndAmounts)
     expectContains(text, {"Korval Market", "1 Market Street", "Inv.No", "000000042", "Vat No", "300000000000003",
                           "Inv.Date", "2025/03/07 04:05 PM", "Payment Method", "Page", "Seller", "Buyer One",
                           "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0",
-                          // 2 at 12.50 + 1.875 tax: the unit with its tax in cents, the row as stored.
-                          "14.38", "28.75", "Price incl. VAT", "Total incl. VAT",
+                          // 2 at 12.50 + 1.875 tax: the unit with its tax to the decimal that makes
+                          // price × quantity the row as stored (14.38 × 2 would be 28.76).
+                          "14.375", "28.75", "Price incl. VAT", "Total incl. VAT",
                           // Totals: before tax, the discount taken off, tax, with tax; then the split.
                           "Total before tax", "1,200.00", "7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
                           "372.75", "0500000001"});

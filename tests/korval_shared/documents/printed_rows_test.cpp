@@ -13,6 +13,7 @@
 #include "sample_documents.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -146,8 +147,7 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
                 return joined.toStdString();
             };
 
-            // The rows: price × quantity is the total, but for the unit price's own
-            // rounding (half a cent a unit at most).
+            // The rows: price × quantity is the total to the cent.
             const int amounts = c.kind == RowKind::A4Sale ? 3 : 2;
             const std::vector<ItemRow> rows = itemRows(lines, amounts);
             ASSERT_EQ(rows.size(), c.rows) << all();
@@ -155,10 +155,12 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
             long long rowTaxes = 0;
             for (const ItemRow& r : rows) {
                 const double price = r.amounts.back();
-                // Two decimals on every row of every document: never 29.7658.
-                EXPECT_NEAR(price * 100, std::round(price * 100), 1e-6) << price << "\n" << all();
-                EXPECT_LE(std::llabs(workedOut(price, r.qty) - cents(r.amounts[0])), std::llround(0.5 * std::abs(r.qty)) + 1)
-                    << price << " x " << r.qty << "\n" << all();
+                EXPECT_EQ(workedOut(price, r.qty), cents(r.amounts[0])) << price << " x " << r.qty << "\n" << all();
+                // Two decimals wherever they work out: never 29.7658 for 29.77.
+                const double inCents = std::round(price * 100) / 100;
+                if (workedOut(inCents, r.qty) == cents(r.amounts[0])) {
+                    EXPECT_NEAR(price, inCents, 1e-9) << price << "\n" << all();
+                }
                 rowTotals += cents(r.amounts[0]);
                 if (c.kind == RowKind::A4Sale) rowTaxes += cents(r.amounts[1]);
             }
@@ -195,12 +197,12 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
     ActiveLanguage::set(previous);
 }
 
-TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxInTwoDecimalsAndItsTotalAsStored)
+TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxAndItsTotalAsStoredWorkingOutToTheCent)
 {
     // A sale line is stored with its net and tax each rounded (line_money); every row,
-    // on every sale document, prints what one unit is charged with its tax, in cents,
-    // and the line's total as stored: price × quantity is that total but for the unit
-    // price's own rounding, half a cent a unit at most.
+    // on every sale document, prints what one unit is charged with its tax, in cents
+    // where that works out, and the line's total as stored: price × quantity is that
+    // total to the cent.
     const struct {
         double withTax;
         double rate;
@@ -211,11 +213,11 @@ TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxInTwoDecimalsAndItsTotalA
         {7.99, 15, 0, 3, "7.99"},
         {0.35, 15, 0, 17, "0.35"},
         {42, 15, 2.5, 1.35, "39.50"},
-        {1.15, 15, 0, 1.5, "1.15"},   // stored 1.50 + 0.22: 1.72, where 1.15 × 1.5 is 1.73
+        {1.15, 15, 0, 1.5, "1.149"},  // stored 1.50 + 0.22: 1.72, where 1.15 × 1.5 is 1.73
         {1234567.89, 15, 0, 1, "1,234,567.89"},
         {10, 0, 0, 2.5, "10.00"},
         {7.99, 15, 0, -3, "7.99"},     // a return's line
-        {0.38295, 15, 0, 3, "0.38"},   // stored 1.00 + 0.15, where 0.38 × 3 is 1.14
+        {0.38295, 15, 0, 3, "0.383"},  // stored 1.00 + 0.15, where 0.38 × 3 is 1.14
         {10, 15, 0, 1000, "10.00"},
     };
     for (const auto& s : sales) {
@@ -226,7 +228,7 @@ TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxInTwoDecimalsAndItsTotalA
         EXPECT_EQ(row.price.text(), QString::fromLatin1(s.price));
         EXPECT_DOUBLE_EQ(row.amount, stored.total());
         EXPECT_DOUBLE_EQ(row.tax, stored.tax);
-        EXPECT_LE(std::llabs(workedOut(row.price.value, s.qty) - cents(row.amount)), std::llround(0.5 * std::abs(s.qty)) + 1);
+        EXPECT_EQ(workedOut(row.price.value, s.qty), cents(row.amount));
     }
 
     // A purchase line is priced before tax and stored as price × quantity rounded, its
@@ -244,8 +246,8 @@ TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxInTwoDecimalsAndItsTotalA
         {0.35, 0, 17, "0.35", 5.95},
         {2.25, 0, 0.5, "2.25", 1.13},    // 1.125 up
         {2.25, 0, -0.5, "2.25", -1.13},
-        {0.333, 0.04995, 3, "0.38", 1.15},
-        {1.5, 0.225, 4, "1.73", 6.90},
+        {0.333, 0.04995, 3, "0.383", 1.15},  // 0.38 × 3 would be 1.14
+        {1.5, 0.225, 4, "1.725", 6.90},      // 1.73 × 4 would be 6.92
     };
     for (const auto& b : bought) {
         SCOPED_TRACE(b.printed);
@@ -253,6 +255,49 @@ TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxInTwoDecimalsAndItsTotalA
         EXPECT_EQ(row.price.text(), QString::fromLatin1(b.printed));
         EXPECT_DOUBLE_EQ(row.amount, b.amount);
         EXPECT_DOUBLE_EQ(row.amount - row.tax, roundMoney(b.price * b.qty) + 0.0);  // the net as stored
-        EXPECT_LE(std::llabs(workedOut(row.price.value, b.qty) - cents(row.amount)), std::llround(0.5 * std::abs(b.qty)) + 1);
+        EXPECT_EQ(workedOut(row.price.value, b.qty), cents(row.amount));
     }
+}
+
+// A weighed line: 1.5 kg at 161.70 + 15 % is 242.55 + 36.38 (36.3825) = 278.93 stored;
+// one kilogram comes to 185.955, 185.96 in cents, and 185.96 × 1.5 is 278.94. Every
+// paper prints the kilogram at 185.955, so that its price × its weight is its row, and
+// the other line at its two decimals.
+TEST(PrintedRowsTest, AWeighedLinesPriceTimesItsWeightIsItsRowToTheCent)
+{
+    const SellItem lamb = test::cartLine(QStringLiteral("Lamb"), QStringLiteral("Kilogram"), 1.5, 185.955, 15);
+    const SellItem bread = test::cartLine(QStringLiteral("Bread"), QStringLiteral("Piece"), 4, 1.5, 15);
+    ASSERT_DOUBLE_EQ(saleLineFigures(lamb).total, 278.93);
+    ASSERT_NE(workedOut(185.96, 1.5), cents(278.93));  // the fault the rows had
+    const Sell sale = test::postedSale({lamb, bread});
+    const UiLanguage previous = ActiveLanguage::current();
+    for (const bool arabic : {false, true}) {
+        ActiveLanguage::set(arabic ? UiLanguage::Arabic : UiLanguage::English);
+        const struct {
+            const char* name;
+            std::function<QString()> write;
+            int amounts;
+        } papers[] = {
+            {"receipt", [&] { return Invoice80::createSell(currency(), samples::shop(arabic), test::font(), std::nullopt, sale); }, 2},
+            {"tax invoice", [&] { return InvoiceA4::createSell(samples::shop(arabic), test::font(), std::nullopt, sale); }, 3},
+        };
+        for (const auto& paper : papers) {
+            SCOPED_TRACE(std::string(paper.name) + (arabic ? " (ar)" : " (en)"));
+            test::ScopedAppSupportDir dir;
+            const std::vector<QString> lines = readLines(paper.write());
+            const std::vector<ItemRow> rows = itemRows(lines, paper.amounts);
+            ASSERT_EQ(rows.size(), 2u);
+            std::vector<std::pair<double, double>> printed;  // price, total
+            for (const ItemRow& r : rows) {
+                printed.push_back({r.amounts.back(), r.amounts[0]});
+                EXPECT_EQ(workedOut(r.amounts.back(), r.qty), cents(r.amounts[0])) << r.amounts.back() << " x " << r.qty;
+            }
+            std::sort(printed.begin(), printed.end());
+            EXPECT_DOUBLE_EQ(printed[0].first, 1.5);
+            EXPECT_DOUBLE_EQ(printed[0].second, 6.0);
+            EXPECT_DOUBLE_EQ(printed[1].first, 185.955);
+            EXPECT_DOUBLE_EQ(printed[1].second, 278.93);
+        }
+    }
+    ActiveLanguage::set(previous);
 }

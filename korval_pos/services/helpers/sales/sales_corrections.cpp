@@ -758,6 +758,13 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         document.paid = isReturn ? -amount : kind == DocumentType::CreditNote ? amount : 0;
         document.customer = source->customer;
         document.customerName = source->customerName;
+        // A return of a walk-in sale that takes its refund off the account a debit note
+        // left owing names that customer: the paper says whose account it came off.
+        if (isReturn && offAccountOf && !namesCustomer(source->customer))
+            if (const std::optional<Account> owing = accountById(*offAccountOf)) {
+                document.customer = owing->id;
+                document.customerName = owing->name;
+            }
         if (kind == DocumentType::DebitNote && debtor) {
             document.customer = debtor->id;
             document.customerName = debtor->name;

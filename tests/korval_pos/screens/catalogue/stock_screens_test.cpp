@@ -16,6 +16,7 @@
 #include "korval_pos/widgets/list/list_empty_state.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_shared/models/unit.h"
 #include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -292,6 +293,49 @@ TEST_F(StockScreensTest, TheSystemsOwnWordsOfAMovementFollowTheLanguage)
             EXPECT_EQ(plain(cellText(screen->table(), r, Column::ReferenceColumn)), QString::fromUtf8(c.rows[r].reference));
             EXPECT_EQ(plain(screen->table()->model()->cell(r, Column::ItemColumn).detail), QString::fromUtf8(c.rows[r].notes));
         }
+        m_window.reset();
+    }
+}
+
+// A sale's movement names the unit as its line did ("حبة") and the administrator by the
+// name the system gave: both read in the interface's language where they have a name in it.
+TEST_F(StockScreensTest, ASalesUnitAndTheAdministratorReadInTheInterfacesLanguage)
+{
+    const User admin = addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("pw"),
+                               {QStringLiteral("inventoryManage")});
+    db().insert(QStringLiteral("units"), Unit{.id = QStringLiteral("u-piece"), .name = QStringLiteral("حبة"),
+                                              .nameEn = QStringLiteral("Piece")}.toMap());
+    db().insert(QStringLiteral("stock_movements"),
+                StockMovement{.itemUnit = QStringLiteral("tea"), .type = QStringLiteral("OUT"), .quantity = 2,
+                              .reference = QStringLiteral("Sale 000000007"),
+                              .notes = QStringLiteral("Sale to Walk-in customer (حبة)"), .user = *admin.id, .createdAt = march(4)}
+                    .toMap());
+    // A unit no record names stays as the line named it.
+    db().insert(QStringLiteral("stock_movements"),
+                StockMovement{.itemUnit = QStringLiteral("rice"), .type = QStringLiteral("OUT"), .quantity = 1,
+                              .reference = QStringLiteral("Sale 000000006"),
+                              .notes = QStringLiteral("Sale to Huda Salem (صاع)"), .user = *clerk.id, .createdAt = march(3)}
+                    .toMap());
+    const auto plain = [](QString text) {
+        for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)}) text.remove(mark);
+        return text;
+    };
+    const struct {
+        const char* locale;
+        const char* notes[2];
+        const char* user;
+    } cases[] = {
+        {"en", {"Sale to Walk-in customer (Piece)", "Sale to Huda Salem (صاع)"}, "System Administrator"},
+        {"ar", {"بيع إلى عميل نقدي (حبة)", "بيع إلى Huda Salem (صاع)"}, "مدير النظام"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        auto* screen = open<StockMovementsScreen>("/stock-movements", c.locale);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 2u);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(plain(screen->table()->model()->cell(r, Column::ItemColumn).detail), QString::fromUtf8(c.notes[r])) << r;
+        EXPECT_EQ(plain(cellText(screen->table(), 0, Column::UserColumn)), QString::fromUtf8(c.user));
         m_window.reset();
     }
 }

@@ -8,6 +8,8 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "test_fixtures/shop_owner.h"
 
+#include <string_view>
+
 namespace korval::test {
 namespace {
 
@@ -25,6 +27,7 @@ protected:
             " ('salt', 'ملح', 'Salt', 'salt-kg', 0), ('tea', 'شاي أخضر', 'Green tea', 'tea-piece', 0),"
             " ('oil', 'زيت زيتون', 'Olive oil', 'oil-l', 0);"
             "INSERT INTO item_units (id, item, name, nameEn, qty) VALUES ('tea-box', 'tea', 'علبة', 'Box', 12);"
+            "INSERT INTO units (id, name, nameEn) VALUES ('u-kg', 'كيلو', 'Kilogram'), ('u-piece', 'حبة', 'Piece');"
             "UPDATE items SET lowStockThreshold = 0, qtyReminderEnabled = 0;"));
         int day = 1;
         for (const auto& [item, type, quantity, reference] :
@@ -40,7 +43,12 @@ protected:
                 .type = QString::fromLatin1(type),
                 .quantity = quantity,
                 .reference = QString::fromLatin1(reference),
-                .notes = day == 11 ? std::optional(QStringLiteral("Leaking bottles")) : std::nullopt,
+                // A sale's notes name the unit its line was sold in, as the line named it.
+                .notes = day == 11 ? std::optional(QStringLiteral("Leaking bottles"))
+                         : std::string_view(reference).starts_with("Sale ")
+                             ? std::optional(QStringLiteral("Sale to Walk-in customer (%1)")
+                                                 .arg(QString::fromUtf8(std::string_view(item) == "tea" ? "حبة" : "كيلو")))
+                             : std::nullopt,
                 .user = *clerk.id,
                 .createdAt = *DateTime::local(2025, 11, day, 9 + day % 8, 15, 0)}));
             ++day;

@@ -1,6 +1,7 @@
 // The chart-of-accounts tree and its account dialog, driven by the mouse and the keys
 // over a real database: which rows and buttons show, the opening balance posted against
 // a balancing account, the dialog's refusals, refused deletes and who may write.
+#include "../painted_text.h"
 #include "../shell_fixture.h"
 
 #include "korval_pos/l10n/chart_texts.h"
@@ -419,6 +420,29 @@ TEST_F(ChartTreePageTest, AnEditKeepsNumberBalanceAndAParentTheCacheLacks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().modals().topCard() == nullptr; }, 3000));
     EXPECT_EQ(service().ledger().accountByNo(QStringLiteral("77001"))->parentNo, QStringLiteral("770"));
     EXPECT_EQ(service().ledger().accountByNo(QStringLiteral("77001"))->name, QStringLiteral("Orphan kept"));
+}
+
+// Every balance of the tree carries the currency sign of the interface's language.
+TEST_F(ChartTreePageTest, BalancesCarryTheCurrencySignOfTheInterfacesLanguage)
+{
+    addAccount("12501", "هدى سالم", "debtor", "125", false, false, 1250.5);
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        const bool english = language == UiLanguage::English;
+        SCOPED_TRACE(english ? "en" : "ar");
+        ActiveLanguage::set(language);
+        m_page.reset();
+        page().setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+        openPath({QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("125")});
+        QTest::qWait(100);
+        const QString painted = paintedLines(view()->viewport()).join(u'\n');
+        // Painted runs come in screen order: the Arabic mark's letters either side of its dot.
+        EXPECT_TRUE(english ? painted.contains(QStringLiteral("SDG"))
+                            : painted.contains(QStringLiteral("ج.س")) || painted.contains(QStringLiteral("س.ج")))
+            << painted.toStdString();
+        EXPECT_FALSE(painted.contains(english ? QStringLiteral("ج.س") : QStringLiteral("SDG"))) << painted.toStdString();
+        EXPECT_TRUE(painted.contains(QStringLiteral("1,250.50"))) << painted.toStdString();
+    }
+    ActiveLanguage::set(UiLanguage::English);
 }
 
 }  // namespace

@@ -307,5 +307,23 @@ TEST_F(SalesScreenTest, RowsShowTheDocumentAsStoredInBothLanguages)
     }
 }
 
+// A sale by the administrator the system named: the list names its seller in the
+// interface's language, as the header names the one signed in.
+TEST_F(SalesScreenTest, TheAdministratorsSalesNameHimInTheInterfacesLanguage)
+{
+    const User admin = addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("pw"),
+                               {QStringLiteral("sell"), QStringLiteral("sales")});
+    sell(1, "Cash", std::nullopt, std::nullopt, admin);
+    for (const auto& [locale, name] : {std::pair{"en", "System Administrator"}, std::pair{"ar", "مدير النظام"}}) {
+        SCOPED_TRACE(locale);
+        SalesScreen* screen = open<SalesScreen>("/sales", admin, locale);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 1u);
+        EXPECT_EQ(screen->rows().front().userName, QStringLiteral("مدير النظام"));  // as stored
+        const QString detail = screen->table()->model()->cell(0, Column::NumberColumn).detail;
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(name))) << detail.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -20,16 +20,17 @@ TEST_F(SalesScreenshotsTest, SalesAndShiftsInBothLanguages)
         const QDate d = today.addDays(-daysAgo);
         return *DateTime::local(d.year(), d.month(), d.day(), hour, minute);
     };
-    const User badr = addUser(QStringLiteral("Badr Osman"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sell")});
+    // The administrator the system named, named in each screen's language.
+    const User admin = addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("pw"), {QStringLiteral("sell")});
     Session shift = *service().sessionHelper->createSession(
         Session{.user = *clerk.id, .userName = clerk.name, .started = at(4, 8)});
     for (int day = 3; day >= 1; --day) shift = closeAndOpen(shift, at(day, 16), clerk);
     service().sessionHelper->createSession(
-        Session{.user = *badr.id, .userName = badr.name, .started = DateTime::now().addMs(-(2 * 3600 + 5 * 60) * 1000)});
+        Session{.user = *admin.id, .userName = admin.name, .started = DateTime::now().addMs(-(2 * 3600 + 5 * 60) * 1000)});
 
     const Sell first = sell(2, "Cash", QStringLiteral("مطعم النيل"), at(1, 10, 5));
     sell(4, "E-Payment", QStringLiteral("Hala Trading"), at(1, 11, 40));
-    sell(1, "Dual", std::nullopt, at(1, 12, 15), badr);
+    sell(1, "Dual", std::nullopt, at(1, 12, 15), admin);
     const Sell big = sell(12, "Cash", std::nullopt, at(1, 13));
     ASSERT_TRUE(service().salesHelper->processReturn(clerk, *first.id, {tea(1)}, QStringLiteral("Damaged"),
                                                      ReturnKind::Lines));

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <tuple>
 
 namespace korval::test {
 namespace {
@@ -172,6 +173,24 @@ TEST_F(SessionsScreenTest, AFinishedShiftsReportEndsAtItsEnd)
     ASSERT_TRUE(screen->lastReportEnd());
     EXPECT_EQ(*screen->lastReportEnd(), ended);
     EXPECT_DOUBLE_EQ(screen->summary().total, 23);
+}
+
+// The administrator the system named has his shifts listed under his name in the
+// interface's language, his initial with it.
+TEST_F(SessionsScreenTest, TheAdministratorsShiftsNameHimInTheInterfacesLanguage)
+{
+    const User admin = addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("pw"),
+                               {QStringLiteral("sell"), QStringLiteral("reports")});
+    openShift(admin, *DateTime::local(2025, 3, 1, 8));
+    for (const auto& [locale, name, initial] : {std::tuple{"en", "System Administrator", "S"}, std::tuple{"ar", "مدير النظام", "م"}}) {
+        SCOPED_TRACE(locale);
+        SessionsScreen* screen = open<SessionsScreen>("/reports", admin, locale);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 1u);
+        const ListCell cell = screen->table()->model()->cell(0, Column::UserColumn);
+        EXPECT_TRUE(cell.text.contains(QString::fromUtf8(name))) << cell.text.toStdString();
+        EXPECT_EQ(cell.icon, QString::fromUtf8(initial));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // stand-in that answers when told), the screen refuses everything else while it waits,
 // and the answer stores the sale and empties the tab.
 #include "sell_fixture.h"
+#include "../screen_pixels.h"
 
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
@@ -11,13 +12,17 @@
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
+#include "korval_pos/widgets/shell/alert_cards.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace korval::test {
 namespace {
@@ -153,6 +158,74 @@ TEST_F(SellCheckoutTest, TheRealCashDialogTakesTheAmountAndTheSaleIsStoredOnce)
     EXPECT_DOUBLE_EQ(sale.cash, 115);
     EXPECT_TRUE(lines().empty());
     EXPECT_FALSE(screen().isBusy());
+}
+
+// Water sold below nothing, its bottle named "لتر": the refusal names what is in stock,
+// and on the Arabic card the figure reads "-1.00" with its minus before its digits
+// (drawn at their left), never "1.00-", whatever the Arabic unit after it.
+TEST_F(SellCheckoutTest, AStockRefusalDrawsANegativeStockWithItsMinusFirst)
+{
+    db().execute(QStringLiteral("UPDATE items SET qty = -1 WHERE id = ?"), {jText(shop::water)});
+    db().execute(QStringLiteral("UPDATE item_units SET name = 'لتر' WHERE id = 'u-water'"));
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(locale));
+        openSell(cashier);
+        window().resize(kScreen);
+        scan(QStringLiteral("2001"));
+        press(Qt::Key_F7);
+        ASSERT_FALSE(dialogs->asks.empty());
+        dialogs->asks.back().answer(TransactionResult{.total = 115, .cash = 115});
+        EXPECT_EQ(sales(), 0);
+        AlertCard* card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (AlertCard* c : window().findChildren<AlertCard*>())
+                if (c->isVisible() && c->message().contains(QStringLiteral("1.00"))) card = c;
+            return card != nullptr;
+        }, 3000));
+        QTest::qWait(AlertCard::kAnimationMs + 200);  // in place
+        QLabel* message = nullptr;
+        for (QLabel* l : card->findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("1.00"))) message = l;
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->text().contains(QStringLiteral("-1.00"))) << message->text().toStdString();
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("sell-stock-refusal"), QString::fromLatin1(locale)));
+
+        if (QLatin1String(locale) == QLatin1String("en")) {
+            tabs().clearActiveTab();
+            m_window.reset();
+            continue;
+        }
+        // The Arabic message's second line ("المتوفر: -1.00 لتر") as the display shows it:
+        // the minus, a stroke a pixel or two high, stands just left of the digits "1.00".
+        const QImage shown = shownOnScreen(message);
+        ASSERT_FALSE(shown.isNull());
+        const QRgb ground = shown.pixel(0, 0);
+        std::vector<QRect> lines;
+        for (int top = 0, y = 0; y <= shown.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; y < shown.height() && x < shown.width() && !ink; ++x) ink = shown.pixel(x, y) != ground;
+            if (ink) continue;
+            if (y - top > 4) lines.emplace_back(0, top, shown.width(), y - top);
+            top = y + 1;
+        }
+        ASSERT_GE(lines.size(), 3u);
+        const QRect line = lines[1];
+        const RunOnScreen digits = findRunOnScreen(message, QStringLiteral("1.00"), message->font(), line);
+        ASSERT_GE(digits.runLeft, 0);
+        const auto strokeWithin = [&](int from, int to) {
+            for (int x = std::max(0, from); x < std::min(shown.width(), to); ++x) {
+                int inked = 0;
+                for (int y = line.top(); y <= line.bottom(); ++y) inked += shown.pixel(x, y) != ground;
+                if (inked >= 1 && inked <= 2) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(strokeWithin(digits.runLeft - 8, digits.runLeft)) << message->text().toStdString();
+        EXPECT_FALSE(strokeWithin(digits.runRight + 2, digits.runRight + 9)) << message->text().toStdString();
+        tabs().clearActiveTab();
+        m_window.reset();
+    }
 }
 
 }  // namespace

@@ -198,8 +198,8 @@ TEST_F(FinanceReportsTest, TheLedgersDocumentsAgreeWithTheLedgerAndFiltersNarrow
     EXPECT_EQ(cash[0].openingCents, 500000);
     EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
     auto lines = allLines(ledger->documentBytes());
-    EXPECT_TRUE(has(lines, QStringLiteral("3844.75")));
-    EXPECT_TRUE(has(lines, QStringLiteral("5000.00")));
+    EXPECT_TRUE(has(lines, QStringLiteral("3,844.75")));
+    EXPECT_TRUE(has(lines, QStringLiteral("5,000.00")));
     EXPECT_TRUE(has(lines, QStringLiteral("120.25")));
 
     // Typing waits for a pause before it narrows, and never reads again.
@@ -212,7 +212,7 @@ TEST_F(FinanceReportsTest, TheLedgersDocumentsAgreeWithTheLedgerAndFiltersNarrow
     ASSERT_TRUE(answered(ledger));
     lines = allLines(ledger->documentBytes());
     EXPECT_TRUE(has(lines, GeneralLedgerDocuments::amountText(figureOf("541"))));  // 520.25
-    EXPECT_FALSE(has(lines, QStringLiteral("3844.75")));
+    EXPECT_FALSE(has(lines, QStringLiteral("3,844.75")));
     QTest::keyClick(ledger->searchField()->input(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(ledger->searchField()->input(), Qt::Key_Backspace);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->listed().size() > 1u; }, 2000));
@@ -234,7 +234,7 @@ TEST_F(FinanceReportsTest, TheLedgersDocumentsAgreeWithTheLedgerAndFiltersNarrow
     // Debit side: cash 3,844.75 + bank 750.00 + purchases 520.25 = 5,115.00; credit side:
     // sales 5,100.00 + VAT 15.00.
     int totals = 0;
-    for (const QString& l : lines) totals += l.count(QStringLiteral("5115.00"));
+    for (const QString& l : lines) totals += l.count(QStringLiteral("5,115.00"));
     EXPECT_EQ(totals, 2);
 
     // The type drop-down, from the keyboard: expenses only.
@@ -398,7 +398,7 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
         ASSERT_EQ(cash.size(), 1u);
         EXPECT_EQ(cash[0].openingCents, 500000);
         EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
-        EXPECT_TRUE(has(allLines(page->documentBytes()), QStringLiteral("3844.75")));
+        EXPECT_TRUE(has(allLines(page->documentBytes()), QStringLiteral("3,844.75")));
     }
     app().setLocale(QStringLiteral("en"));
 
@@ -431,7 +431,7 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     ASSERT_EQ(cash.size(), 1u);
     EXPECT_EQ(cash[0].lineCount, 1);  // yesterday's payment
     EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
-    EXPECT_FALSE(has(allLines(page->documentBytes()), QStringLiteral("5000.00")));
+    EXPECT_FALSE(has(allLines(page->documentBytes()), QStringLiteral("5,000.00")));
 
     // Closed while it reads: nothing arrives at the page that is gone.
     releaseNewer = false;

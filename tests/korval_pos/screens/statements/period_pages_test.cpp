@@ -586,6 +586,45 @@ TEST_F(PeriodPagesTest, EarlierPeriodCardsReadWholeAndArabicRangesStartAtTheRigh
     app().setLocale(QStringLiteral("en"));
 }
 
+// The closing page reads its period as the earlier periods' cards do: on an Arabic page
+// the first day stands at the right, on the period's card and on the review.
+TEST_F(PeriodPagesTest, TheClosingPagesArabicPeriodStartsAtTheRight)
+{
+    const auto [first, last] = month(1);
+    addPeriod(first, last);
+    app().setLocale(QStringLiteral("ar"));
+    window().resize(kScreen);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    FinanceScreen* screen = openFinance(FinanceScreen::ClosePeriod);
+    ASSERT_NE(screen, nullptr);
+    CloseFinancialPeriodPage* page = closingPage(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->shown() == Shown::Periods; }, 3000));
+    ASSERT_EQ(page->openPeriods().size(), 1u);
+    const FinancialPeriod p = page->openPeriods()[0];
+    const QString start = p.startDate.toLocal().date().toString(QStringLiteral("d/M/yyyy"));
+    const QString end = p.endDate.toLocal().date().toString(QStringLiteral("d/M/yyyy"));
+    // The painted runs come left to right: the first day stands last, at the right.
+    const auto expectRange = [&](QWidget* within, const char* where) {
+        QLabel* dates = nullptr;
+        for (QLabel* label : within->findChildren<QLabel*>())
+            if (label->isVisible() && plain(label->text()).contains(start + QStringLiteral(" - "))) dates = label;
+        ASSERT_NE(dates, nullptr) << where;
+        QString line = paintedLines(dates).join(QString());
+        line.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        line = line.trimmed();
+        EXPECT_TRUE(line.startsWith(end)) << where << ": " << line.toStdString();
+        EXPECT_TRUE(line.endsWith(start)) << where << ": " << line.toStdString();
+    };
+    QTest::qWait(200);
+    expectRange(page->periodCard(0), "card");
+    click(page->periodCard(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->shown() == Shown::Review; }, 3000));
+    QTest::qWait(200);
+    expectRange(page, "review");
+    app().setLocale(QStringLiteral("en"));
+}
+
 // A net loss in the question before closing is drawn in red, as on the page.
 TEST_F(PeriodPagesTest, TheQuestionBeforeClosingDrawsANetLossInRed)
 {

@@ -53,7 +53,7 @@ TEST_F(SellActionDialogTest, OpensAtTheTotal)
     SellActionDialog* dialog = open(QStringLiteral("Cash"), 1234.5);
     EXPECT_EQ(dialog->titleText(), QStringLiteral("Cash"));
     EXPECT_EQ(dialog->headerColor(), kPayGreen);
-    EXPECT_EQ(dialog->totalText(), QStringLiteral("\u200E1,234.50 ج.س"));  // the amount first in English
+    EXPECT_EQ(dialog->totalText(), QStringLiteral("1,234.50 SDG"));  // the currency sign of the English screen
     // As the number field takes it, selected: the cashier's first key replaces it.
     EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1234.50"));
     EXPECT_EQ(dialog->amountField()->selectedText(), QStringLiteral("1234.50"));
@@ -284,6 +284,24 @@ TEST_F(SellActionDialogTest, ACashPaymentIsNotHeadedDeposit)
         QTest::qWait(SellActionDialog::kOpenMs + 100);
         const QString dual = paintedLines(dialog).join(u'\n');
         EXPECT_TRUE(headedDeposit(dual)) << dual.toStdString();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+}
+
+// The total's currency sign is the one of the screen's language, as on every other
+// amount of the dialog: "SDG" on an English screen, "ج.س" on an Arabic one.
+TEST_F(SellActionDialogTest, TheTotalCarriesTheCurrencySignOfTheScreensLanguage)
+{
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(code.toStdString());
+        openShop(code);
+        const bool english = code == QLatin1String("en");
+        SellActionDialog* dialog = open(QStringLiteral("Cash"), 1234.5);
+        QTest::qWait(SellActionDialog::kOpenMs + 100);
+        const QString total = dialog->totalText();
+        EXPECT_TRUE(total.contains(english ? QStringLiteral("SDG") : QStringLiteral("ج.س"))) << total.toStdString();
+        const QString painted = paintedLines(dialog).join(u'\n');
+        EXPECT_FALSE(painted.contains(english ? QStringLiteral("ج.س") : QStringLiteral("SDG"))) << painted.toStdString();
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
 }

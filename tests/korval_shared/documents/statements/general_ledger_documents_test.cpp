@@ -1,6 +1,7 @@
 // The general ledger's documents read back: every row printed whatever the number of
 // pages, each amount in its column, totals that are the sums of their rows.
 #include "korval_shared/documents/statements/general_ledger_documents.h"
+#include "korval_shared/l10n/active_language.h"
 
 #include "../document_test_support.h"
 #include "../printed_amounts.h"
@@ -116,6 +117,31 @@ TEST(GeneralLedgerDocumentsTest, EveryPageNamesItsAccountAndPeriodAndNoTextLiesU
         EXPECT_EQ(transfers, count);
     }
     EXPECT_GT(totalsOnly, 0);
+}
+
+// The running balance, like the debit and credit beside it, is grouped in thousands.
+TEST(GeneralLedgerDocumentsTest, TheRunningBalanceIsGroupedInThousands)
+{
+    GeneralLedgerSection s{.account = account("12101", true, 612000, 129315, 0), .carriedCents = 612000};
+    s.lines.push_back({.date = QStringLiteral("2025-03-01"), .voucher = true, .otherName = QStringLiteral("المبيعات"),
+                       .reference = QStringLiteral("000000009"), .debitCents = 129315, .balanceCents = 741315});
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        SCOPED_TRACE(language == UiLanguage::Arabic ? "ar" : "en");
+        const UiLanguage previous = ActiveLanguage::current();
+        ActiveLanguage::set(language);
+        const Printed doc = printed(GeneralLedgerDocuments::detailed(font(), kPeriod, {.first = 1, .last = 1, .total = 1,
+                                                                                     .sections = {s}}));
+        ActiveLanguage::set(previous);
+        ASSERT_EQ(doc.pages.size(), 1u);
+        const std::vector<QString>& lines = doc.pages.front();
+        // The line's row: its reference, its debit and the balance after it.
+        const auto row = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(QStringLiteral("000000009")); });
+        ASSERT_NE(row, lines.end());
+        EXPECT_TRUE(row->contains(QStringLiteral("1,293.15"))) << row->toStdString();
+        EXPECT_TRUE(row->contains(QStringLiteral("7,413.15"))) << row->toStdString();
+        EXPECT_FALSE(doc.anywhere(QStringLiteral("7413.15")));
+        EXPECT_FALSE(doc.anywhere(QStringLiteral("6120.00")));
+    }
 }
 
 TEST(GeneralLedgerDocumentsTest, QuietAccountsShareAPageEachWithItsOpeningAsItsClosing)
@@ -238,7 +264,7 @@ TEST(GeneralLedgerDocumentsTest, AmountsLinesAndPartsAreWordedAsPrinted)
     };
     for (const Case& c : lines) EXPECT_EQ(GeneralLedgerDocuments::narration(c.line), QString::fromUtf8(c.expected));
 
-    const std::pair<qint64, const char*> cases[] = {{123450, "1234.50"}, {-5, "-0.05"}, {0, "0.00"}, {-100000001, "-1000000.01"}};
+    const std::pair<qint64, const char*> cases[] = {{123450, "1,234.50"}, {-5, "-0.05"}, {0, "0.00"}, {99999, "999.99"}, {-100000001, "-1,000,000.01"}};
     for (const auto& [cents, text] : cases) EXPECT_EQ(GeneralLedgerDocuments::amountText(cents), QString::fromLatin1(text));
     const auto iso = [](const char* n) { return QChar(0x2068) + QString::fromLatin1(n) + QChar(0x2069); };
     EXPECT_EQ(GeneralLedgerDocuments::partText({.first = 1001, .last = 2000, .total = 2006}),

@@ -124,7 +124,8 @@ TEST_F(BomHelperTest, ABillNamesOnlyWhatCanBeAndKeepsWhatItNames)
                    }()).refusals(),
                    {{{RefusalCode::BomRevisionInvalid, {QStringLiteral("-5")}},
                      "The revision must be a whole number from 1, not -5.",
-                     "يجب أن يكون رقم المراجعة عددًا صحيحًا من 1 فما فوق، لا " + isolatedValue("-5") + "."}});
+                     // A signed number isolated left to right: its minus stays before its digits.
+                     "يجب أن يكون رقم المراجعة عددًا صحيحًا من 1 فما فوق، لا " + (QChar(0x2066) + (QChar(0x200E) + QStringLiteral("-5")) + QChar(0x2069)) + "."}});
 
     ItemHelper& items = *service().itemHelper;
     for (const char* id : {"P", "A", "B"}) {

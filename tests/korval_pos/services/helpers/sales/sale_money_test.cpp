@@ -12,6 +12,7 @@
 #include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/documents/pdf_kit/tax_qr.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/line_money.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_shared/models/fee_definition.h"
@@ -1081,6 +1082,56 @@ TEST_F(SaleMoneyTest, ReturnAndDebitNotePapersSayWhatTheTillPaidAndWhatTheAccoun
             }
             for (const char* label : paper.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(label))) << label;
         }
+    }
+}
+
+// A walk-in's cash sale raised by a debit note owed by Huda, then returned: the
+// refund's share of the raise comes off Huda's account, and the return, stored and
+// printed, names her as the customer whose account it came off.
+TEST_F(SaleMoneyTest, AReturnTakenOffTheAccountAWalkInsDebitNoteOwesNamesThatCustomer)
+{
+    Account huda = sampleAccount(QStringLiteral("huda"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"));
+    huda.name = QStringLiteral("Huda Salem");
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), huda));
+    const SellItem five{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                        .unitName = QStringLiteral("Piece"), .qty = 5, .price = 1.15, .tax = 1.15 * 0.15};
+    const Sell sale = stored(sales().createSale(editor, Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"),
+                                                            .type = QStringLiteral("Cash"), .cash = 6.61, .total = 6.61,
+                                                            .items = {five}}));
+    ASSERT_FALSE(sale.customerName);
+    SellItem raise = sale.items[0];
+    raise.id.reset();
+    raise.sourceLineId = sale.items[0].id;
+    raise.price = 1;
+    raise.tax = 0.15;
+    const Sell debit = stored(sales().createDebitNote(clerk, *sale.id, {raise}, QString(), QStringLiteral("huda")));
+    ASSERT_EQ(debit.customerName, QStringLiteral("Huda Salem"));
+    const double owedBefore = balanceOf("12501");
+    const Sell back = stored(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+    const CorrectionSettlement settled = correctionSettlement(back);
+    ASSERT_GE(settled.offAccount, 0.01);
+    EXPECT_NEAR(owedBefore - balanceOf("12501"), settled.offAccount, 1e-9);
+    EXPECT_EQ(back.customer, QStringLiteral("huda"));
+    EXPECT_EQ(back.customerName, QStringLiteral("Huda Salem"));
+
+    ScopedAppSupportDir dir;
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const Device shop = *service().deviceHelper->getDevice();
+    const QString amount = DoubleActions::formatCurrency(settled.offAccount);
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        const UiLanguage previous = ActiveLanguage::current();
+        ActiveLanguage::set(language);
+        for (const QString& path : {Invoice80::createSell(QStringLiteral("SAR"), shop, font, std::nullopt, back),
+                                    InvoiceA4::createSell(shop, font, std::nullopt, back)}) {
+            SCOPED_TRACE((language == UiLanguage::Arabic ? "ar " : "en ") + path.toStdString());
+            const PdfProbe probe = PdfProbe::fromFile(path);
+            QString text;
+            for (int p = 0; p < probe.pages(); ++p) text += probe.text(p);
+            EXPECT_TRUE(text.contains(QStringLiteral("Taken"))) << text.toStdString();
+            EXPECT_TRUE(PdfProbe::reads(text, amount)) << amount.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Huda Salem"))) << text.toStdString();
+        }
+        ActiveLanguage::set(previous);
     }
 }
 
