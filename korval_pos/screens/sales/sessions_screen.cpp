@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace korval {
 
@@ -69,8 +70,15 @@ SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, Pri
     m_shell = new ListPageShell(context, s.reports(), bar, m_table);
     m_list = new PagedListState(
         m_shell, kPageSize,
-        PagedListState::into<Session>(
-            m_model, [this](const ListQuery& query) { return m_sessions.listSessions(query); }),
+        [this](const ListQuery& query) {
+            auto page = std::make_shared<ListPage<Session>>(m_sessions.listSessions(query));
+            // The figures are the whole list's, as the total is: not the page's.
+            const long long open = m_sessions.countOpenSessions(query);
+            return PagedListState::Loaded{page->total, [this, page, open] {
+                                              m_open = open;
+                                              m_model->setRecords(std::move(page->rows));
+                                          }};
+        },
         {}, this);
     connect(m_list, &PagedListState::loaded, this, [this] { showFigures(); });
     m_showing = new QLabel();
@@ -118,9 +126,7 @@ QString SessionsScreen::emptyMessage() const
 
 void SessionsScreen::showFigures()
 {
-    const std::vector<Session>& shifts = m_model->records();
-    const int active = static_cast<int>(std::count_if(shifts.begin(), shifts.end(), [](const Session& s) { return !s.finished; }));
-    m_figures->setFigures(total(), active, static_cast<int>(shifts.size()) - active, currentPage());
+    m_figures->setFigures(total(), m_open, std::max<long long>(total() - m_open, 0), currentPage());
     m_empty->setMessage(emptyMessage());
     const int pages = Paginator::pageCount(static_cast<int>(total()), kPageSize);
     const long long first = static_cast<long long>(currentPage() - 1) * kPageSize + 1;
