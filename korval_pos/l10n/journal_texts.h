@@ -16,6 +16,8 @@
     /* %1: the number of entries shown, in Arabic-Indic digits */ \
     X(journalCountFormat, "%1 قيد", "%1 قيد") \
     X(journalNumberColumn, "الرقم", "الرقم") \
+    /* %1: a voucher's number, in Arabic-Indic digits */ \
+    X(voucherNumberFormat, "سند %1", "سند %1") \
     X(journalDateColumn, "التاريخ", "التاريخ") \
     X(journalTypeColumn, "النوع", "النوع") \
     X(journalNoteColumn, "الملاحظة", "الملاحظة") \
@@ -43,6 +45,7 @@
     X(typeCogs, "تكلفة بضاعة", "تكلفة بضاعة") \
     X(typeCogsReversal, "عكس تكلفة", "عكس تكلفة") \
     X(entryNumberPrefix, "قيد رقم ", "قيد رقم ") \
+    X(voucherNumberPrefix, "سند رقم ", "سند رقم ") \
     X(entryAccountColumn, "الحساب", "الحساب") \
     X(entryDebitColumn, "مدين", "مدين") \
     X(entryCreditColumn, "دائن", "دائن") \

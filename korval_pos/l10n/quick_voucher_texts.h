@@ -39,6 +39,16 @@
     X(previewNoLines, "No lines entered yet", "لم يتم إدخال بنود بعد") \
     X(previewChoose, "Choose the accounts and enter the amount to preview the entry", \
       "اختر الحسابات وأدخل المبلغ لمعاينة القيد") \
+    /* why Save waits, under the form */ \
+    X(chooseBothAccounts, "Choose the From and To accounts to save the entry", \
+      "اختر الحساب «من» والحساب «إلى» لحفظ القيد") \
+    X(enterAmountToSave, "Enter an amount above zero to save the entry", "أدخل مبلغاً أكبر من صفر لحفظ القيد") \
+    /* %1: the account number typed */ \
+    X(headingAccountFormat, "%1 is a heading account: choose one of the accounts under it", \
+      "الحساب %1 حساب رئيسي لا يقبل القيود: اختر أحد الحسابات التابعة له") \
+    /* %1: the text typed */ \
+    X(noAccountChosenFormat, "No account is chosen for \"%1\": pick one from the list", \
+      "لم يُختر حساب لـ «%1»: اختر حساباً من القائمة") \
     X(saveAndPrint, "Save and print", "حفظ وطباعة") \
     X(saveEntry, "Save the entry", "حفظ القيد") \
     X(savingEntry, "Saving…", "جاري الحفظ…") \

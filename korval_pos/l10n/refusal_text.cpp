@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/users_texts.h"
 #include "korval_shared/l10n/shared_strings.h"
+#include "korval_shared/utils/refusal_markers.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -280,6 +281,7 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
     case RefusalCode::LinePriceNegative:
         return filled(s.buyLinePriceFormat(), refusal, s);
     case RefusalCode::DelayedWithoutCustomer:
+        if (refusal.args.value(0) == kOwedByNoCustomer) return s.noteOwedByNotCustomer();
         return s.checkoutDelayedNeedsCustomer();
     case RefusalCode::CashBelowTotal:
         return sell.payAmountBelowTotal();

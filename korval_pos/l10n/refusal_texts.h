@@ -72,6 +72,8 @@
     X(priceAdjustmentFormat, "Price adjustment for %1 must be positive", "يجب أن يكون تعديل سعر %1 موجبًا") \
     X(debitNoteOfReturn, "Cannot create debit note for return transaction", "لا يمكن إنشاء إشعار مدين لعملية إرجاع") \
     X(debitNoteWithoutLines, "Debit note must have price adjustments", "يجب أن يحتوي الإشعار المدين على تعديلات أسعار") \
+    X(noteOwedByNotCustomer, "The raise can be owed only by a customer's own account: choose a customer, or \"Paid now at the till\"", \
+      "لا يُستحق مبلغ الزيادة إلا على حساب عميل بعينه: اختر عميلاً أو «يُدفع الآن في الصندوق»") \
     X(purchaseWithoutLines, "Purchase must have at least one item", "يجب أن تحتوي عملية الشراء على صنف واحد على الأقل") \
     X(purchaseTotalNegative, "Purchase total cannot be negative", "إجمالي عملية الشراء لا يمكن أن يكون سالبًا") \
     /* %1 the line's item, %2 its unit */ \

@@ -1,6 +1,5 @@
 #include "korval_pos/screens/finance/journal_entries_screen.h"
 
-#include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/journal_texts.h"
 #include "korval_pos/widgets/accounts/journal_entry_view.h"
 #include "korval_pos/widgets/accounts/journal_type_look.h"
@@ -171,7 +170,7 @@ ListTableRow JournalEntriesScreen::buildRow(const JournalEntry& entry) const
 {
     const QColor colour = journalTypeColour(entry.type);
     return {{
-        {.text = arabicIndicDigits(entry.serialNo), .color = theme::kBrand},
+        {.text = journalNumberText(entry), .color = theme::kBrand},
         {.text = entry.date.toQDateTime().toString(QStringLiteral("yyyy-MM-dd"))},
         {.text = JournalTexts::arabic().typeLabel(entry.type), .color = colour},
         entry.note ? ListCell{.text = *entry.note} : ListCell{.text = QStringLiteral("—"), .color = kJournalFaded},

@@ -158,10 +158,11 @@ void ProductionLinesScreen::openEditor(int row)
     QPointer<ProductionLinesScreen> self(this);
     auto* editor = new ProductionLineEditor(m_context.app, m_context.modals, m_items, m_boms, m_production,
                                             rows()[static_cast<std::size_t>(row)].line.item);
-    // Only a close after a save reads again; a click beside the editor does not.
-    m_context.modals.open(editor, [self](const QVariant& result) {
-        if (self && result.isValid() && result.toBool()) self->load();
-    });
+    // Each save reads again at once, however the editor is closed afterwards: the line
+    // just made Manual shows its run button behind the editor. A close without a save
+    // reads nothing.
+    connect(editor, &ProductionLineEditor::saved, this, &ProductionLinesScreen::load);
+    m_context.modals.open(editor);
 }
 
 void ProductionLinesScreen::openProduceDialog(int row)

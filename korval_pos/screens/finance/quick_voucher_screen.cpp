@@ -96,6 +96,8 @@ QWidget* previewRow(const QString& tag, const QColor& colour, const QString& acc
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* tagLabel = new QLabel(tag);
+    // A row alone in the room kept for two keeps its tag one line high.
+    tagLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     tagLabel->setStyleSheet(QStringLiteral("color:white; background:%1; border-radius:6px; padding:2px 8px;"
                                            "font-weight:bold;")
                                 .arg(theme::css(colour)));
@@ -145,6 +147,18 @@ BondScreen::BondScreen(AppContext& context, Services services, QWidget* parent)
                                              "border-radius:10px; padding:10px;"));
     m_errorBox->setVisible(false);
     column->addWidget(m_errorBox);
+    m_saveReason = keptPlace(new QLabel);
+    m_saveReason->setObjectName(QStringLiteral("voucherSaveReason"));
+    m_saveReason->setWordWrap(true);
+    // From the right, as the page reads: the wrapping label did not follow the page's side.
+    m_saveReason->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    m_saveReason->setStyleSheet(QStringLiteral("color:#B45309;"));
+    // A line of its own from the start, as high as a shown reason: Save stays where it is
+    // as the reason comes and goes.
+    m_saveReason->setText(QStringLiteral("ⓘ  ") + s.chooseBothAccounts());
+    m_saveReason->setMinimumHeight(m_saveReason->sizeHint().height());
+    m_saveReason->clear();
+    column->addWidget(m_saveReason);
     column->addWidget(buildButtons());
     column->addStretch();
 
@@ -234,6 +248,8 @@ QWidget* BondScreen::buildSimpleCard()
             m_draft.*side = account;
             refresh();
         });
+        // A text typed but not chosen says so under the form.
+        connect(p->field(), &QLineEdit::textChanged, this, [this] { refresh(); });
         return p;
     };
     m_from = picker(s.fromAccount(), &QuickVoucherDraft::from);
@@ -631,6 +647,11 @@ void BondScreen::refresh()
     const bool ready = editable && m_draft.canSave();
     m_save->setEnabled(ready);
     m_savePrint->setEnabled(ready && !compound);
+    const QString reason = editable && !ready ? saveReason() : QString();
+    m_saveReason->setText(reason.isEmpty() ? QString() : QStringLiteral("ⓘ  ") + reason);
+    m_saveReason->setVisible(!reason.isEmpty());
+    m_save->setToolTip(reason);
+    m_savePrint->setToolTip(reason);
     m_save->setText(m_saving ? QStringLiteral("⏳ ") + s.savingEntry() : QStringLiteral("⚡ ") + s.saveEntry());
     m_errorBox->setVisible(!m_error.isEmpty());
     m_errorBox->setText(QStringLiteral("⛔ ") + m_error);
@@ -668,7 +689,8 @@ void BondScreen::refreshPreview()
             if (line.account) shown.push_back({*line.account, line.debitCents, line.creditCents, line.debitCents > 0});
         if (shown.empty()) notice = s.previewNoLines();
     } else {
-        if (!m_draft.from && !m_draft.to && m_draft.amountCents == 0) notice = s.previewChoose();
+        // An amount alone shows nothing yet: the notice stays until an account is chosen.
+        if (!m_draft.from && !m_draft.to) notice = s.previewChoose();
         else {
             if (m_draft.to) shown.push_back({*m_draft.to, m_draft.amountCents, 0, true});
             if (m_draft.from) shown.push_back({*m_draft.from, 0, m_draft.amountCents, false});
@@ -693,6 +715,34 @@ void BondScreen::refreshPreview()
                                                  line.account.name,
                                              amount));
     }
+    m_previewLines->addStretch(1);
+}
+
+QString BondScreen::pickerFault(const AccountAutocompletePicker* picker) const
+{
+    const QString typed = picker->field()->text().trimmed();
+    if (picker->value() || typed.isEmpty()) return {};
+    const QuickVoucherTexts& s = words();
+    // A heading's number is no typing slip: the heading takes no entries, its accounts do.
+    for (const Account& a : m_services.ledger.accounts())
+        if (a.accountNo == typed && a.isPrimary) return s.headingAccountFormat().arg(isolated(typed, true));
+    return s.noAccountChosenFormat().arg(isolated(typed, true));
+}
+
+QString BondScreen::saveReason() const
+{
+    if (m_draft.definition().isCompound()) return {};
+    const QuickVoucherTexts& s = words();
+    for (const AccountAutocompletePicker* picker : {m_from, m_to})
+        if (const QString fault = pickerFault(picker); !fault.isEmpty()) return fault;
+    // A blank form waits without a word; once something is in it, it says what is missing.
+    const bool begun = m_draft.from || m_draft.to || (!m_amount->text().trimmed().isEmpty() && m_amount->value() != 0.0);
+    if (!begun) return {};
+    if (!m_draft.from || !m_draft.to) return s.chooseBothAccounts();
+    // The same account twice and an amount that does not read have their own words.
+    if (m_draft.sameAccount() || !m_draft.amountReadable) return {};
+    if (m_draft.amountCents <= 0) return s.enterAmountToSave();
+    return {};
 }
 
 QString BondScreen::refusalWords(const Refusal& refusal) const

@@ -73,6 +73,9 @@ public:
     QPushButton* savePrintButton() const { return m_savePrint; }
     QLabel* sameAccountHint() const { return m_sameHint; }
     QLabel* balanceHint() const { return m_balanceHint; }
+    // Why Save and "Save and print" wait, above them; hidden while they can go or while
+    // a hint of the form already says why.
+    QLabel* saveReasonLabel() const { return m_saveReason; }
     // Why the typed amount (or the first refused line amount) is refused; hidden while none is.
     QLabel* amountFaultLabel() const { return m_amountFault; }
     QLabel* linesFaultLabel() const { return m_linesFault; }
@@ -111,6 +114,8 @@ private:
     void paintKind();
     void printEnded(const PrintJobResult& result);
     QString refusalWords(const Refusal& refusal) const;
+    QString pickerFault(const AccountAutocompletePicker* picker) const;
+    QString saveReason() const;
 
     Services m_services;
     QuickVoucherPoster m_poster;
@@ -152,6 +157,7 @@ private:
     QVBoxLayout* m_previewLines = nullptr;
     QStringList m_previewTexts;
     QLabel* m_errorBox = nullptr;
+    QLabel* m_saveReason = nullptr;
     QPushButton* m_savePrint = nullptr;
     QPushButton* m_save = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/invoice_a4.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QLocale>
@@ -97,7 +98,10 @@ ListTableRow SalesScreen::buildRow(const Sell& sale)
         {.text = isolated(QStringLiteral("#") + sale.invoiceNo), .detail = isolated(shownUserName(sale.userName))},
         {.text = isolated(customer), .detail = isolated(when)},
         {.text = type.label, .icon = type.icon, .color = type.color},
-        DocumentList::figuresCell(sale.total, sale.tax, sale.discount),
+        // A credit note is stored positive but lowers what the customer owes: it shows
+        // with a minus, as a return does.
+        documentTypeOf(sale.type) == DocumentType::CreditNote ? DocumentList::figuresCell(-sale.total, -sale.tax, sale.discount)
+                                                              : DocumentList::figuresCell(sale.total, sale.tax, sale.discount),
         {.actions = std::move(actions)},
     }};
 }

@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 
 namespace korval {
 
@@ -49,6 +51,12 @@ std::vector<ListColumn> shiftColumns()
 // English month names and AM/PM in both languages.
 QString dayText(const DateTime& at) { return QLocale(QLocale::English).toString(at.toQDateTime(), QStringLiteral("MMM dd, yyyy")); }
 QString timeText(const DateTime& at) { return QLocale(QLocale::English).toString(at.toQDateTime(), QStringLiteral("hh:mm AP")); }
+
+// A page of shifts with how many of all that match are still open.
+struct ShiftsPage {
+    ListPage<Session> page;
+    long long open = 0;
+};
 
 }  // namespace
 
@@ -73,9 +81,21 @@ SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, Pri
         m_shell, kPageSize,
         PagedListState::FetchLater([this, reads = HistoryReads::of(sessions)](const ListQuery& query,
                                                                               PagedListState::Answer answer) {
-            reads->read<ListPage<Session>>([this, query] { return m_sessions.listSessions(query); },
-                                           [query](HistoryHelpers& on) { return on.sessions.listSessions(query); },
-                                           PagedListState::answerInto(m_model, std::move(answer)));
+            // The figures are the whole list's, as the total is: not the page's.
+            reads->read<ShiftsPage>(
+                [this, query] { return ShiftsPage{m_sessions.listSessions(query), m_sessions.countOpenSessions(query)}; },
+                [query](HistoryHelpers& on) {
+                    return ShiftsPage{on.sessions.listSessions(query), on.sessions.countOpenSessions(query)};
+                },
+                [this, answer = std::move(answer)](std::optional<ShiftsPage> read, const QString& failure) {
+                    if (!read) return answer(std::nullopt, failure);
+                    auto page = std::make_shared<ShiftsPage>(std::move(*read));
+                    answer(PagedListState::Loaded{page->page.total, [this, page] {
+                                                      m_open = page->open;
+                                                      m_model->setRecords(std::move(page->page.rows));
+                                                  }},
+                           {});
+                });
         }),
         {}, this);
     connect(m_list, &PagedListState::loaded, this, [this] { showFigures(); });
@@ -124,9 +144,7 @@ QString SessionsScreen::emptyMessage() const
 
 void SessionsScreen::showFigures()
 {
-    const std::vector<Session>& shifts = m_model->records();
-    const int active = static_cast<int>(std::count_if(shifts.begin(), shifts.end(), [](const Session& s) { return !s.finished; }));
-    m_figures->setFigures(total(), active, static_cast<int>(shifts.size()) - active, currentPage());
+    m_figures->setFigures(total(), m_open, std::max<long long>(total() - m_open, 0), currentPage());
     m_empty->setMessage(emptyMessage());
     const int pages = Paginator::pageCount(static_cast<int>(total()), kPageSize);
     const long long first = static_cast<long long>(currentPage() - 1) * kPageSize + 1;

@@ -1,6 +1,6 @@
 #pragma once
 // The cashiers' shifts, 12 a page, newest first, with a search by user name that waits
-// for the typing to settle, four figures and, for each shift, its report in the preview
+// for the typing to settle, four figures over the whole list and, for each shift, its report in the preview
 // with Print. The report is the end-of-shift report (writeShiftReport): the shift's own
 // user's documents from its start to its end, or to the click for an open shift. It
 // writes nothing.
@@ -78,6 +78,7 @@ private:
     QTimer* m_settle;
     QString m_typed;
     bool m_generating = false;
+    long long m_open = 0;  // of all the shifts the search matches, those still open
     SessionUtils m_summary;
     QString m_lastReport;
     std::optional<DateTime> m_lastReportEnd;

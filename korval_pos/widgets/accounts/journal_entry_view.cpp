@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/journal_texts.h"
+#include "korval_pos/services/helpers/accounting/journal_list_helper.h"
 #include "korval_pos/widgets/accounts/journal_type_look.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/theme.h"
@@ -113,7 +114,8 @@ QWidget* JournalEntryView::buildHeader()
     texts->setSpacing(4);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(10);
-    m_title = entryLabel(s.entryNumberPrefix() + arabicIndicDigits(m_entry.serialNo),
+    m_title = entryLabel((JournalListHelper::isVoucher(m_entry) ? s.voucherNumberPrefix() : s.entryNumberPrefix()) +
+                             arabicIndicDigits(m_entry.serialNo),
                          QStringLiteral("font-size: 18px; font-weight: bold;"), "title", header);
     m_typeChip = entryTypeChip(m_entry.type, header);
     titleRow->addWidget(m_title);

@@ -1,5 +1,8 @@
 #include "korval_pos/widgets/accounts/journal_type_look.h"
 
+#include "korval_pos/l10n/arabic_digits.h"
+#include "korval_pos/l10n/journal_texts.h"
+#include "korval_pos/services/helpers/accounting/journal_list_helper.h"
 #include "korval_shared/models/journal_type.h"
 
 #include <QHash>
@@ -42,6 +45,12 @@ const QStringList& journalFilterTypes()
         QStringLiteral("closing"),       QStringLiteral("adjustment"),
     };
     return codes;
+}
+
+QString journalNumberText(const JournalEntry& entry)
+{
+    const QString digits = arabicIndicDigits(entry.serialNo);
+    return JournalListHelper::isVoucher(entry) ? JournalTexts::arabic().voucherNumberFormat().arg(digits) : digits;
 }
 
 }  // namespace korval

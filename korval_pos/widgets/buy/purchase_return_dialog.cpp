@@ -279,7 +279,8 @@ void PurchaseReturnDialog::save()
     if (isSaving() || isClosing()) return;
     const SalesTexts& s = SalesTexts::of();
     // Checked again here: the button may have been drawn before the right was taken.
-    if (!mayReturn()) return showSaveFailed(correction::refusedText(s.errorSavingData(), {missingRoleRefusal()}));
+    // A rule or a right that says no reads as itself: nothing failed to save.
+    if (!mayReturn()) return showSaveFailed(correction::refusedText(QString(), {missingRoleRefusal()}));
     const std::optional<User> user = m_app.user();
     if (!user || !m_loaded || !m_purchase.id) return showSaveFailed();
     if (!m_full)
@@ -289,8 +290,8 @@ void PurchaseReturnDialog::save()
     const std::vector<BuyItem> lines = returnLines();
     if (!whole && lines.empty()) return showSaveFailed(s.purchaseReturnFillRequired());
     // A stock below zero keeps its minus before its digits in an Arabic refusal.
-    const auto refusedLine = [this, &s](const Refusals& refusals) {
-        return signedNumbersIsolated(correction::refusedText(s.errorSavingData(), refusals), layoutDirection());
+    const auto refusedLine = [this](const Refusals& refusals) {
+        return signedNumbersIsolated(correction::refusedText(QString(), refusals), layoutDirection());
     };
     if (const auto refused = beyondStock()) return showSaveFailed(refusedLine({*refused}));
 

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/number_fault_text.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
@@ -57,6 +58,9 @@ QToolButton* addEntryButton(QWidget* parent, const QString& objectName)
                               .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.1)));
     return button;
 }
+
+// Stock is held in the primary unit, which may be weighed: three decimals.
+NumberRule itemStockRule() { return NumberRule::quantity(3); }
 
 }  // namespace
 
@@ -194,8 +198,7 @@ QWidget* ItemForm::buildBasicInfo()
 
     m_stockLabel = formCaption(pane);
     auto* stockRow = new QHBoxLayout();
-    // Stock is held in the primary unit, which may be weighed: three decimals.
-    m_stock = formNumberField(pane, NumberRule::quantity(3));
+    m_stock = formNumberField(pane, itemStockRule());
     m_stockSuffix = new QLabel(pane);
     m_stockSuffix->setStyleSheet(QStringLiteral("color: #49605E; font-weight: 600;"));
     stockRow->addWidget(m_stock, 1);
@@ -378,6 +381,9 @@ void ItemForm::fillFields(const Item& item)
     m_nameEn->setText(item.nameEn.value_or(QString()));
     m_tax->setText(decimalText(item.taxPerc));
     // In full when the field takes it; a finer stored stock as the field writes it.
+    // An item sold into minus opens with its stock as it stands, without a word against
+    // it: Update keeps it. A minus typed by hand is still refused (validate).
+    m_stock->setRule(item.qty < 0 ? itemStockRule().withNegatives() : itemStockRule());
     const QString stock = decimalText(item.qty);
     m_loadedStockText = readNumber(stock, m_stock->rule()).ok() ? stock : numberText(item.qty, m_stock->rule());
     m_stock->setText(m_loadedStockText);
@@ -520,7 +526,11 @@ bool ItemForm::validate()
     const NumberReading tax = m_tax->reading();
     setFieldError(m_tax, tax.fault == NumberFault::Blank ? s.taxRequired() : m_tax->missingText());
     setFieldError(m_threshold, m_threshold->reading().fault == NumberFault::Blank ? QString() : m_threshold->missingText());
-    setFieldError(m_stock, m_stock->reading().fault == NumberFault::Blank || stockValue() ? QString() : m_stock->missingText());
+    const std::optional<double> stock = stockValue();
+    QString stockWord = m_stock->reading().fault == NumberFault::Blank || stock ? QString() : m_stock->missingText();
+    if (stock && *stock < 0 && m_stock->text() != m_loadedStockText)
+        stockWord = numberFaultText(NumberFault::NegativeRefused, itemStockRule());
+    setFieldError(m_stock, stockWord);
     setFieldError(m_category, m_selectedCategory ? QString() : s.selectCategory());
     m_category->setStyleSheet(m_selectedCategory ? QString()
                                                  : QStringLiteral("QComboBox { border: 2px solid #BA1A1A; border-radius: 6px; }"));
@@ -622,6 +632,7 @@ void ItemForm::reset()
     for (QCheckBox* c : {m_qtyReminder, m_expiryReminder, m_production}) c->setChecked(false);
     m_name->clear();
     m_nameEn->clear();
+    m_stock->setRule(itemStockRule());
     m_stock->setText(QStringLiteral("0"));
     m_loadedStockText.clear();
     m_threshold->setText(QStringLiteral("10"));

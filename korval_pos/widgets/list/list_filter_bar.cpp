@@ -131,6 +131,9 @@ DateRangePicker::DateRangePicker(std::optional<DateRange> initial, std::function
     m_refusal = new QLabel(this);
     m_refusal->setObjectName(QStringLiteral("rangeDateRefusal"));
     m_refusal->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme::css(theme::kError)));
+    // The refusal wraps within the pop-up's width: a wider pop-up ran past the window's
+    // edge, cutting the refusal, the "To" field and OK.
+    m_refusal->setWordWrap(true);
     m_refusal->hide();
     column->addWidget(m_refusal);
     for (QDateEdit* edit : {m_from, m_to}) {
@@ -152,8 +155,9 @@ DateRangePicker::DateRangePicker(std::optional<DateRange> initial, std::function
             m_refusal->setText(KitTexts::of().dateTypedRefusedFormat().arg(
                 isolated(m_from->minimumDate().toString(kRangeDateFormat)),
                 isolated(m_to->maximumDate().toString(kRangeDateFormat))));
+            const int width = this->width();
             m_refusal->show();
-            adjustSize();
+            resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
             return;
         }
         // A range picked backwards still means the days between the two.

@@ -274,6 +274,9 @@ void ProductionLineEditor::appendDraft(std::unique_ptr<Draft> draft)
         box->addWidget(label);
         box->addWidget(number);
         line->addLayout(box);
+        // From the top: the quantity's box is a mark taller than the scrap's, and
+        // centred the two captions and fields sat at different heights.
+        line->setAlignment(box, Qt::AlignTop);
         return box;
     };
     QVBoxLayout* qtyBox = field(d.qtyLabel, d.qty, lineEditorQuantityRule(),
@@ -502,8 +505,12 @@ void ProductionLineEditor::save()
     }
     m_saving = false;
     retranslate();
-    if (failure.isEmpty()) FloatingMessage::show(this, s.lineSaved(), FloatingMessage::Kind::Success);
-    else FloatingMessage::show(this, failure, FloatingMessage::Kind::Error);
+    if (failure.isEmpty()) {
+        FloatingMessage::show(this, s.lineSaved(), FloatingMessage::Kind::Success);
+        emit saved();
+    } else {
+        FloatingMessage::show(this, failure, FloatingMessage::Kind::Error);
+    }
 }
 
 }  // namespace korval

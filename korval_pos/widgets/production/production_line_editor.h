@@ -1,8 +1,9 @@
 #pragma once
 // The bill of materials of one production item, as a dialog: the mode, the raw materials
 // with quantity, unit and scrap, the cost of one unit as a run would post it, and Save.
-// The first save stores a new bill and later saves rewrite it. Closing with the close
-// button answers whether anything was saved.
+// The first save stores a new bill and later saves rewrite it. Each save is announced
+// (`saved`) while the editor stays open; closing with the close button answers whether
+// anything was saved.
 //
 // What could not be read is never saved over: after a failed load the editor says so
 // and Save stays disabled. A line whose material is gone stays, in red, until removed.
@@ -73,6 +74,9 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* modeButton(const QString& mode) const;
     QToolButton* closeButton() const { return m_close; }
+
+signals:
+    void saved();
 
 private:
     struct Draft;

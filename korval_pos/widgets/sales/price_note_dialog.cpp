@@ -236,13 +236,14 @@ void PriceNoteDialog::save()
             return refuse(correction::refusedText(credit ? s.noteCreditFailed() : s.noteDebitFailed(), stored.refusals()));
         const QString amount = DoubleActions::formatCurrency(std::abs(stored->total));
         QString message = (credit ? s.noteCreditDoneFormat() : s.noteDebitDoneFormat()).arg(amount);
-        // A raise says what stays owed and by whom, or that the till took it.
+        // A raise says what stays owed and by whom, or that the till took it, on a line of
+        // its own: run on after the amount, the two figures read as one sentence.
         const CorrectionSettlement settled = correctionSettlement(*stored);
         if (settled.owed >= correction::kCent)
-            message += QLatin1Char(' ') + s.noteOwedByFormat().arg(stored->customerName.value_or(QString()),
-                                                                   DoubleActions::formatCurrency(settled.owed));
+            message += QLatin1Char('\n') + s.noteOwedByFormat().arg(stored->customerName.value_or(QString()),
+                                                                    DoubleActions::formatCurrency(settled.owed));
         else if (settled.paidIn >= correction::kCent)
-            message += QLatin1Char(' ') + s.notePaidAtTillFormat().arg(DoubleActions::formatCurrency(settled.paidIn));
+            message += QLatin1Char('\n') + s.notePaidAtTillFormat().arg(DoubleActions::formatCurrency(settled.paidIn));
         FloatingMessage::show(this, message, FloatingMessage::Kind::Success);
         done(true);
     } catch (const std::exception& e) {

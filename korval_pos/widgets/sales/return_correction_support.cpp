@@ -41,7 +41,8 @@ QString refusedText(const QString& failure, const Refusals& refusals)
 {
     QStringList reasons;
     for (const Refusal& r : refusals) reasons << refusalText(r);
-    return reasons.isEmpty() ? failure : failure + QStringLiteral(": ") + reasons.join(QStringLiteral(", "));
+    if (reasons.isEmpty() || failure.isEmpty()) return reasons.isEmpty() ? failure : reasons.join(QStringLiteral(", "));
+    return failure + QStringLiteral(": ") + reasons.join(QStringLiteral(", "));
 }
 
 QString quantityText(double value)

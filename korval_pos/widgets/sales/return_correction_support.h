@@ -35,7 +35,8 @@ std::optional<QString> whyNotNow(const AppProvider& app, bool loaded);
 // A stored sale: neither an open table order nor itself a return or a note.
 bool isCorrectable(const Sell& sale);
 
-// "Failed to process return: <reason>, <reason>", the reasons in the active language.
+// "Failed to process return: <reason>, <reason>", the reasons in the active language;
+// the reasons alone when `failure` is empty (a rule said no: nothing failed).
 QString refusedText(const QString& failure, const Refusals& refusals);
 // Shortest form that reads back to the number, whole numbers with ".0": 3.0, 2.5.
 QString quantityText(double value);

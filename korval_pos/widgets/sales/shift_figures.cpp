@@ -56,7 +56,7 @@ ShiftFigures::ShiftFigures(QWidget* parent) : QWidget(parent)
     retranslate();
 }
 
-void ShiftFigures::setFigures(long long total, int active, int completed, int page)
+void ShiftFigures::setFigures(long long total, long long active, long long completed, int page)
 {
     m_values[0]->setText(QString::number(total));
     m_values[1]->setText(QString::number(active));

@@ -1,6 +1,6 @@
 #pragma once
 // The four figure cards above the shifts list: all matching shifts, the open and the
-// finished shifts of the page, and the page number.
+// finished ones among them (the whole list's, not the page's), and the page number.
 #include <QWidget>
 
 class QLabel;
@@ -12,7 +12,7 @@ class ShiftFigures : public QWidget {
 public:
     explicit ShiftFigures(QWidget* parent = nullptr);
 
-    void setFigures(long long total, int active, int completed, int page);
+    void setFigures(long long total, long long active, long long completed, int page);
     void retranslate();
 
     // Card order: total, active, completed, current page.

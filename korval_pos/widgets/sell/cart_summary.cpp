@@ -319,7 +319,10 @@ void CartSummary::refreshFees()
         auto* name = new QLabel(chip);
         name->setText(name->fontMetrics().elidedText(fee->name, Qt::ElideRight, kFeeNameWidth));
         name->setToolTip(fee->name);
-        name->setStyleSheet(QStringLiteral("background: transparent;"));
+        // Its own rule only: a bare one reached the tooltip, whose see-through window
+        // showed as a black box on a display without a compositor.
+        name->setObjectName(QStringLiteral("cartFeeName"));
+        name->setStyleSheet(QStringLiteral("#cartFeeName { background: transparent; }"));
         const double signedAmount = (fee->isDiscount ? -1 : 1) * (fee->amount + fee->tax);
         auto* value = cartAmount(chip, 13);
         value->setText(DoubleActions::formatCurrency(signedAmount));

@@ -43,6 +43,8 @@ SqlText journalArm(const SqlText& select, const Filter& filter, std::vector<Json
     return select + SqlText(" WHERE ") + *filter.where;
 }
 
+const QString kVoucherSource = QStringLiteral("Bond");
+
 JournalEntry voucherEntry(const Json& row)
 {
     const Bond bond = Bond::fromMap(row);
@@ -51,6 +53,7 @@ JournalEntry voucherEntry(const Json& row)
                        .createdAt = bond.createdAt,
                        .date = bond.createdAt,
                        .type = bond.type,
+                       .sourceType = kVoucherSource,
                        .user = bond.user,
                        .userName = bond.userName,
                        .note = bond.note};
@@ -63,6 +66,8 @@ JournalEntry voucherEntry(const Json& row)
 }  // namespace
 
 JournalListHelper::JournalListHelper(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
+
+bool JournalListHelper::isVoucher(const JournalEntry& entry) { return entry.sourceType == kVoucherSource; }
 
 std::vector<JournalEntry> JournalListHelper::journal(const JournalListQuery& query) const
 {

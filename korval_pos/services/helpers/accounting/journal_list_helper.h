@@ -35,6 +35,9 @@ public:
     // (an entry's in the order they were written): one query for the entries, one for
     // their lines. A failing query throws.
     std::vector<JournalEntry> journal(const JournalListQuery& query) const;
+    // A row of journal() that is a voucher: its number is the vouchers' own, counted
+    // apart from the journal entries'.
+    static bool isVoucher(const JournalEntry& entry);
 };
 
 }  // namespace korval

@@ -51,15 +51,30 @@ long long SessionHelper::countSessions(const Filter& filter) const
     return countRows(kTable, filter);
 }
 
-ListPage<Session> SessionHelper::listSessions(const ListQuery& query) const
+namespace {
+ListSql sessionsListSql(const ListQuery& query)
 {
     static const ListShape shape{.searched = {likeOn("userName")}};
     ListQuery newest = query;
     newest.sort = SortChoice::NewestFirst;
     newest.days.reset();
-    newest.pageSize = kPageSize;
-    const ListSql sql = listSql(shape, newest);
+    newest.pageSize = SessionHelper::kPageSize;
+    return listSql(shape, newest);
+}
+}  // namespace
+
+ListPage<Session> SessionHelper::listSessions(const ListQuery& query) const
+{
+    const ListSql sql = sessionsListSql(query);
     return {toRecords<Session>(selectRows(kTable, sql.filter, sql.page)), countSessions(sql.filter)};
+}
+
+long long SessionHelper::countOpenSessions(const ListQuery& query) const
+{
+    Filter open = sessionsListSql(query).filter;
+    const SqlText stillOpen("finished IS NULL");
+    open.where = open.where && !open.where->isEmpty() ? (*open.where && stillOpen) : stillOpen;
+    return countSessions(open);
 }
 
 QString SessionHelper::thisDevice() const

@@ -35,6 +35,8 @@ public:
     // literally, and the number of all that match. The query's sort and days are not
     // used.
     ListPage<Session> listSessions(const ListQuery& query) const;
+    // Of all the shifts listSessions counts for the query, those still open.
+    long long countOpenSessions(const ListQuery& query) const;
     // A shift belongs to the device that opened it: the shifts below are this device's
     // own (opened here, before or after pairing), never another till's that a recovery
     // brought in.

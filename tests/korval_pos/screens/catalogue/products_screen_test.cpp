@@ -1,6 +1,9 @@
 // The products list over a real database, driven by keys and mouse: pages, the search
 // over names, category and barcodes, the sorts, the cells, and who may add and delete.
 #include "products_shop.h"
+#include "../painted_text.h"
+#include "../screen_pixels.h"
+#include "korval_pos/l10n/kit_texts.h"
 
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/catalogue/products_screen.h"
@@ -34,14 +37,15 @@ protected:
         stockTheShop();
         openAs(manager);
     }
-    void openAs(const User& user)
+    void openAs(const User& user) { openAsIn(user, 25); }
+    void openAsIn(const User& user, long long products)
     {
         openWindow(QStringLiteral("/device-mode"));
         app().setUser(user);
         ASSERT_TRUE(navigator().push(QStringLiteral("/products")));
         screen = topAs<ProductsScreen>();
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 25; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == products && !screen->isLoading(); }, 20000));
     }
     // The route lets only stock managers in; the screen itself must hold for anyone.
     void openDirectlyAs(const User& user)
@@ -157,6 +161,32 @@ TEST_F(ProductsScreenTest, SortsAsLabelledFromNewestFirst)
                 EXPECT_GE(rows[i - 1].name, rows[i].name);
             }
         }
+    }
+}
+
+// The product added last, whose name sorts in the middle, opens the list under "Newest
+// First", before the one added before it: the list is in the order of adding, not of
+// names, in both languages as the display shows it.
+TEST_F(ProductsScreenTest, NewestFirstIsTheOrderOfAddingNotOfNames)
+{
+    addGoods(QStringLiteral("صنف 12 ب"), QStringLiteral("Goods 12 b"), snacks, {unitOf(piece, QStringLiteral("4000000000999"), 1, 7)});
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openAsIn(manager, 26);
+        window().setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+        QTest::qWait(100);
+        auto* chip = screen->findChild<MenuChip*>();
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->shownLabel(), KitTexts::of().newestFirst());
+        ASSERT_GE(screen->rows().size(), 3u);
+        EXPECT_EQ(screen->rows()[0].name, QStringLiteral("صنف 12 ب"));
+        EXPECT_EQ(screen->rows()[1].name, QStringLiteral("ملح"));
+        EXPECT_EQ(screen->rows()[2].name, QStringLiteral("عصير برتقال"));
+        ASSERT_FALSE(shownOnScreen(screen->table()).isNull());
+        const QStringList painted = paintedLines(screen->table());
+        const QString all = painted.join(QLatin1Char('|'));
+        EXPECT_LT(all.indexOf(QStringLiteral("صنف 12 ب")), all.indexOf(QStringLiteral("ملح"))) << all.toStdString();
     }
 }
 

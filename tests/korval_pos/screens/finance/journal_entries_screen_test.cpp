@@ -1,9 +1,13 @@
 // The journal list and its entry view over a shop with the standard chart in a real
 // database file: entries written as they stand, purchases posted as the store posts
 // them, driven with the mouse.
+#include "../painted_text.h"
+#include "../screenshot_support.h"
+#include "../screen_pixels.h"
 #include "../shell_fixture.h"
 #include "../../widgets/list_table_probe.h"
 
+#include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/screens/finance/journal_entries_screen.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/accounts/journal_entry_view.h"
@@ -12,6 +16,7 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_view.h"
+#include "korval_shared/utils/value_readers.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QDateEdit>
@@ -152,7 +157,8 @@ TEST_F(JournalEntriesScreenTest, APurchasesVouchersAreListedAndOpenWithTheirTwoL
     QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, rowCentre(screen->table(), 1));
     auto* view = qobject_cast<JournalEntryView*>(window().context().modals.topCard());
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->titleLabel()->text().startsWith(QStringLiteral("قيد رقم ")));
+    // A voucher: numbered among the vouchers, not the journal entries.
+    EXPECT_TRUE(view->titleLabel()->text().startsWith(QStringLiteral("سند رقم "))) << view->titleLabel()->text().toStdString();
     EXPECT_EQ(view->typeChip()->text(), QStringLiteral("شراء"));
     ASSERT_EQ(view->lineCount(), 2);
     EXPECT_EQ(view->lineTexts(0), (QStringList{"المشتريات\n#٥٤١", "150.00", "—", "—"}));
@@ -164,6 +170,44 @@ TEST_F(JournalEntriesScreenTest, APurchasesVouchersAreListedAndOpenWithTheirTwoL
     QTest::mouseClick(view->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 3000));
     EXPECT_EQ(screen->rows().size(), 2u);
+}
+
+// A purchase's voucher and a journal entry that carry the same number: the number column
+// tells the voucher apart, in both languages, as the display shows the list.
+TEST_F(JournalEntriesScreenTest, AVoucherAndAnEntryOfOneNumberReadApart)
+{
+    db().executeScript(QStringLiteral(
+        "INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled) VALUES ('tea', 'شاي', 'tea-box', 0, 0, 0);"
+        "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
+    ASSERT_TRUE(service().purchaseHelper->createPurchase(
+        keeper, Buy{.supplier = QStringLiteral("s"), .supplierName = QStringLiteral("Nile"), .user = *keeper.id,
+                    .type = QStringLiteral("Cash"), .cash = 40, .total = 40,
+                    .items = {BuyItem{.item = QStringLiteral("tea"), .name = QStringLiteral("شاي"),
+                                      .unit = QStringLiteral("tea-box"), .qty = 1, .price = 40}},
+                    .createdAt = DateTime::now()}));
+    const QString number = Read::lenientText(*db().queryOne(QStringLiteral("SELECT serialNo FROM bonds LIMIT 1")), "serialNo");
+    ASSERT_FALSE(number.isEmpty());
+    const DateTime earlier = DateTime::now().addMs(-60 * 1000);
+    db().insert(QStringLiteral("journal_entries"),
+                JournalEntry{.id = QStringLiteral("0"), .serialNo = number, .createdAt = earlier, .date = earlier,
+                             .type = QStringLiteral("sale"), .user = *keeper.id, .userName = keeper.name}
+                    .toMap());
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        auto* screen = open("/journal-entries", code);
+        ASSERT_NE(screen, nullptr);
+        window().setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+        QTest::qWait(100);
+        ASSERT_EQ(screen->rows().size(), 2u);
+        const QString voucher = cellText(screen->table(), 0, JournalColumn::NumberColumn);
+        const QString entry = cellText(screen->table(), 1, JournalColumn::NumberColumn);
+        EXPECT_EQ(entry, arabicIndicDigits(number));
+        EXPECT_EQ(voucher, QStringLiteral("سند ") + arabicIndicDigits(number));
+        EXPECT_NE(voucher, entry);
+        ASSERT_FALSE(shownOnScreen(screen->table()).isNull());
+        EXPECT_TRUE(paintedLines(screen->table()).join(QLatin1Char(' ')).contains(QStringLiteral("سند")));
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("journal-voucher-and-entry"), QString::fromLatin1(code)));
+    }
 }
 
 TEST_F(JournalEntriesScreenTest, TypeAndDaysNarrowTogetherAndTheLastDayCountsToItsEnd)

@@ -6,6 +6,7 @@
 #include "../screen_pixels.h"
 #include "../screenshot_support.h"
 
+#include "korval_pos/l10n/production_screen_texts.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/production/material_picker_dialog.h"
 #include "korval_pos/widgets/production/material_unit_picker_dialog.h"
@@ -14,6 +15,7 @@
 #include "korval_shared/utils/extensions.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -324,6 +326,41 @@ TEST_F(ProductionLineEditorTest, UnitChipsAndUnitTilesReadClearlyInBothLanguages
             }
             QTest::mouseClick(units->closeButton(), Qt::LeftButton);
             QTest::qWait(200);
+        }
+        QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+        QTest::qWait(200);
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
+// "Scrap %" stands level with "Qty" on every row, captions and fields alike, in both
+// languages at 1366 × 768, though the quantity keeps room under its field for its mark.
+TEST_F(ProductionLineEditorTest, ScrapStandsLevelWithQuantityInBothLanguages)
+{
+    window().resize(kScreen);
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        auto* editor = openEditor(bread);
+        ASSERT_EQ(editor->rowCount(), 2);
+        QTest::qWait(200);
+        const ProductionScreenTexts& s = ProductionScreenTexts::of();
+        for (int row = 0; row < editor->rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            const ProductionLineEditor::RowView view = editor->rowView(row);
+            QWidget* line = view.qty->parentWidget();
+            ASSERT_FALSE(shownOnScreen(line).isNull());
+            QLabel* qtyCaption = nullptr;
+            QLabel* scrapCaption = nullptr;
+            for (QLabel* label : line->findChildren<QLabel*>()) {
+                if (label->text() == s.qtyLabel()) qtyCaption = label;
+                if (label->text() == s.scrapLabel()) scrapCaption = label;
+            }
+            ASSERT_NE(qtyCaption, nullptr);
+            ASSERT_NE(scrapCaption, nullptr);
+            EXPECT_EQ(scrapCaption->geometry().top(), qtyCaption->geometry().top());
+            EXPECT_EQ(view.scrap->geometry().top(), view.qty->geometry().top());
+            EXPECT_EQ(view.scrap->height(), view.qty->height());
         }
         QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
         QTest::qWait(200);

@@ -5,7 +5,9 @@
 #include "production_shop.h"
 #include "../../widgets/list_table_probe.h"
 
+#include "korval_pos/l10n/production_screen_texts.h"
 #include "korval_pos/screens/finance/production_lines_screen.h"
+#include "../screenshot_support.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_model.h"
@@ -123,6 +125,50 @@ TEST_F(ProductionLinesScreenTest, ASaveInTheEditorReloadsAndAClickBesideItDoesNo
     EXPECT_EQ(screen->loads(), loads + 1);
     EXPECT_EQ(cellText(screen->table(), rowOf(*screen, QStringLiteral("bread")), ProductionLinesScreen::ModeColumn),
               QStringLiteral("Auto"));
+}
+
+// A line saved as Manual shows as Manual with its run button at once, behind the editor,
+// and stays so however the editor is closed; in both languages at 1366 × 768.
+TEST_F(ProductionLinesScreenTest, ASavedLineIsListedAtOnceHoweverTheEditorIsClosed)
+{
+    const Item bun = stockItem("bun", "كعك", "Bun", 0, {{"bun-pc", "قطعة", 1, 0}}, true);
+    bill(bun, "auto", {{"flour", "flour-kg", 1}});
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        db().execute(QStringLiteral("UPDATE boms SET productionMode = 'auto' WHERE itemId = 'bun'"));
+        window().resize(kScreen);
+        auto screen = openScreen();
+        screen->resize(kScreen);
+        const ProductionScreenTexts& s = ProductionScreenTexts::of();
+        int row = rowOf(*screen, QStringLiteral("bun"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(cellText(screen->table(), row, ProductionLinesScreen::ModeColumn), s.modeAuto());
+        EXPECT_EQ(rowAction(screen->table(), row, QStringLiteral("run")), nullptr);
+        QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, rowCentre(screen->table(), row));
+        auto* editor = qobject_cast<ProductionLineEditor*>(window().context().modals.topCard());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 2000));
+        QTest::mouseClick(editor->modeButton(QStringLiteral("manual")), Qt::LeftButton);
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(editor->hasSaved());
+        // Behind the editor, already.
+        row = rowOf(*screen, QStringLiteral("bun"));
+        EXPECT_EQ(cellText(screen->table(), row, ProductionLinesScreen::ModeColumn), s.modeManual());
+        EXPECT_NE(rowAction(screen->table(), row, QStringLiteral("run")), nullptr);
+        // A click beside the editor closes it without a result: the list stays current.
+        editor->dismiss();
+        QTest::qWait(300);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("production-lines-saved"), QString::fromLatin1(code)));
+        row = rowOf(*screen, QStringLiteral("bun"));
+        EXPECT_EQ(cellText(screen->table(), row, ProductionLinesScreen::ModeColumn), s.modeManual());
+        ASSERT_NE(rowAction(screen->table(), row, QStringLiteral("run")), nullptr);
+        EXPECT_TRUE(clickAction(screen->table(), row, QStringLiteral("run")));
+        EXPECT_NE(qobject_cast<ProduceDialog*>(window().context().modals.topCard()), nullptr);
+        window().context().modals.topCard()->dismiss();
+        QTest::qWait(50);
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(ProductionLinesScreenTest, OneReadCostsTheSameQueriesForTwoLinesOrTwenty)

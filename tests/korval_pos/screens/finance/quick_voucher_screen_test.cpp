@@ -8,7 +8,10 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/number_fault_text.h"
+#include "korval_pos/l10n/quick_voucher_texts.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "../../widgets/checkout/typed_text.h"
+#include "../painted_text.h"
 #include "../screenshot_support.h"
 #include "pdf_probe.h"
 #include "test_support.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -261,6 +265,89 @@ TEST_F(QuickVoucherScreenTest, TheFormKeepsItsPlaceAndEveryRefusedAmountSaysWhy)
     typeByMouse(screen().lineDebit(0), QStringLiteral("1.5"));
     EXPECT_FALSE(screen().linesFaultLabel()->isVisible());
     EXPECT_EQ(count("journal_entries"), 0);
+}
+
+// An amount typed before the accounts: Save and "Save and print" wait and say why, in
+// the page's Arabic whatever the interface language, on the display at 1366 × 768; the
+// preview keeps its notice; a lone CR line keeps its tag one line high; a heading's
+// number or a text left unchosen in a picker is named.
+TEST_F(QuickVoucherScreenTest, ASaveThatWaitsSaysWhyInBothLanguages)
+{
+    const User keeper = addUser(QStringLiteral("سلمى"), QStringLiteral("salma"), QStringLiteral("pw12"), {QStringLiteral("bonds")});
+    const QuickVoucherTexts& s = QuickVoucherTexts::arabic();
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openWindow(QStringLiteral("/device-mode"));
+        window().setGeometry(QRect(QPoint(0, 0), kScreen));
+        app().setUser(keeper);
+        ASSERT_TRUE(navigator().push(QStringLiteral("/bond")));
+        m_screen = topAs<BondScreen>();
+        ASSERT_NE(m_screen, nullptr);
+        QTest::qWait(100);
+        QLabel* reason = screen().saveReasonLabel();
+        // Read off the display: wholly on the screen, every word of the text painted (the
+        // words of an Arabic line come in the screen's order, right to left).
+        const auto shows = [&](const QString& text) {
+            EXPECT_FALSE(shownOnScreen(reason).isNull());
+            static const QRegularExpression between(QStringLiteral("[^\\p{L}\\p{N}]+"));
+            const QStringList painted = paintedLines(reason).join(QLatin1Char(' ')).split(between, Qt::SkipEmptyParts);
+            for (const QString& word : text.split(between, Qt::SkipEmptyParts))
+                if (!painted.contains(word)) return false;
+            return true;
+        };
+
+        typeAmount(screen().amountField(), QStringLiteral("250"));
+        QTest::qWait(50);
+        EXPECT_FALSE(screen().saveButton()->isEnabled());
+        EXPECT_FALSE(screen().savePrintButton()->isEnabled());
+        ASSERT_TRUE(reason->isVisible());
+        EXPECT_TRUE(shows(s.chooseBothAccounts())) << paintedLines(reason).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(screen().savePrintButton()->toolTip(), s.chooseBothAccounts());
+        EXPECT_EQ(screen().saveButton()->toolTip(), s.chooseBothAccounts());
+        EXPECT_EQ(screen().previewTexts(), QStringList{s.previewChoose()});
+        QTest::mouseClick(screen().savePrintButton(), Qt::LeftButton);
+        EXPECT_EQ(count("journal_entries"), 0);
+
+        // Only "From": its CR line alone keeps its tag one line high.
+        pick(screen().fromPicker(), QStringLiteral("1211"));
+        QTest::qWait(50);
+        EXPECT_EQ(screen().previewTexts(), QStringList{QStringLiteral("CR|1211 — الخزينة|250.00")});
+        QLabel* tag = nullptr;
+        for (QLabel* label : screen().findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("CR") && label->isVisible()) tag = label;
+        ASSERT_NE(tag, nullptr);
+        EXPECT_LE(tag->height(), tag->sizeHint().height() + 1);
+        EXPECT_TRUE(shows(s.chooseBothAccounts()));
+
+        // A heading's number typed into "To" and left there.
+        const QPoint saveAt = screen().saveButton()->mapTo(&window(), QPoint(0, 0));
+        screen().toPicker()->field()->setFocus();
+        QTest::keyClicks(screen().toPicker()->field(), QStringLiteral("122"));
+        QTest::keyClick(screen().toPicker()->field(), Qt::Key_Escape);
+        QTest::qWait(50);
+        EXPECT_FALSE(screen().draft().to);
+        EXPECT_EQ(reason->text(), QStringLiteral("ⓘ  ") + s.headingAccountFormat().arg(isolated(QStringLiteral("122"), true)));
+        EXPECT_TRUE(shows(s.headingAccountFormat().arg(QStringLiteral("122"))))
+            << paintedLines(reason).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(screen().saveButton()->mapTo(&window(), QPoint(0, 0)), saveAt);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("quick-voucher-waiting"), QString::fromLatin1(code)));
+        // A text that names no account.
+        screen().toPicker()->field()->selectAll();
+        QTest::keyClicks(screen().toPicker()->field(), QStringLiteral("zz"));
+        QTest::keyClick(screen().toPicker()->field(), Qt::Key_Escape);
+        EXPECT_TRUE(reason->text().contains(s.noAccountChosenFormat().arg(isolated(QStringLiteral("zz"), true))))
+            << reason->text().toStdString();
+
+        // Both accounts: Save goes, and nothing is said.
+        pick(screen().toPicker(), QStringLiteral("1221"));
+        EXPECT_TRUE(screen().saveButton()->isEnabled());
+        EXPECT_TRUE(screen().savePrintButton()->isEnabled());
+        EXPECT_FALSE(reason->isVisible());
+        EXPECT_TRUE(screen().saveButton()->toolTip().isEmpty());
+        EXPECT_EQ(screen().saveButton()->mapTo(&window(), QPoint(0, 0)), saveAt);
+        m_window.reset();
+    }
 }
 
 TEST_F(QuickVoucherScreenTest, ChangingKindDropsOnlyTheAccountsTheNewKindDoesNotTake)

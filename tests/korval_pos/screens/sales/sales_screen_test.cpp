@@ -3,6 +3,9 @@
 // corrections made from a row through the route; the rights at the route and at
 // "Invoice Options".
 #include "sales_shop.h"
+#include "../screenshot_support.h"
+#include "../painted_text.h"
+#include "../screen_pixels.h"
 
 #include "korval_pos/l10n/printing_text.h"
 #include "korval_pos/screens/sales/sales_screen.h"
@@ -264,6 +267,40 @@ TEST_F(SalesScreenTest, ACorrectionMadeFromARowIsStoredAndListedAtOnce)
         EXPECT_TRUE(cellText(screen->table(), 0, Column::PaymentColumn).contains(QString::fromLatin1(c.pill)));
         EXPECT_TRUE(cellText(screen->table(), 0, Column::FinancialColumn)
                         .contains(DoubleActions::formatCurrency(std::abs(c.total))));
+    }
+}
+
+// A credit note lowers what the customer owes, as a return does: both show with a minus
+// in both languages, the sale they correct without one, as the display shows the list.
+TEST_F(SalesScreenTest, ACreditNoteShowsWithAMinusAsAReturnDoes)
+{
+    const Sell sale = sell(3);  // 34.50
+    const Outcome<Sell> credit =
+        service().salesHelper->createCreditNote(clerk, *sale.id, {tea(3, 2, 0.3)}, QStringLiteral("price"));  // 6.90
+    ASSERT_TRUE(credit);
+    ASSERT_NEAR(credit->total, 6.9, 1e-9);  // stored as the data layer keeps it
+    const Sell other = sell(1);
+    ASSERT_TRUE(service().salesHelper->processReturn(clerk, *other.id, {}, QStringLiteral("broken"), ReturnKind::WholeDocument));
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        SalesScreen* screen = open<SalesScreen>("/sales", clerk, locale);
+        ASSERT_NE(screen, nullptr);
+        window().setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+        QTest::qWait(100);
+        ASSERT_EQ(screen->rows().size(), 4u);
+        ASSERT_EQ(screen->rows()[2].id, credit->id);
+        const QString returned = cellText(screen->table(), 0, Column::FinancialColumn);
+        const QString credited = cellText(screen->table(), 2, Column::FinancialColumn);
+        const QString sold = cellText(screen->table(), 3, Column::FinancialColumn);
+        EXPECT_TRUE(returned.contains(QStringLiteral("-"))) << returned.toStdString();
+        EXPECT_TRUE(credited.contains(QStringLiteral("-6.90"))) << credited.toStdString();
+        const QString creditTax = screen->table()->model()->cell(2, Column::FinancialColumn).detail;
+        EXPECT_TRUE(creditTax.contains(QStringLiteral("-0.90"))) << creditTax.toStdString();
+        EXPECT_TRUE(sold.contains(QStringLiteral("34.50")) && !sold.contains(QStringLiteral("-"))) << sold.toStdString();
+        ASSERT_FALSE(shownOnScreen(screen->table()).isNull());
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("sales-list-credit-note"), QString::fromLatin1(locale)));
+        EXPECT_TRUE(paintedLines(screen->table()).join(QLatin1Char(' ')).contains(QStringLiteral("-6.90")))
+            << paintedLines(screen->table()).join(QLatin1Char('|')).toStdString();
     }
 }
 

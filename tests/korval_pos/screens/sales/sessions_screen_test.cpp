@@ -2,7 +2,10 @@
 // and figures, the search that waits for the typing to settle, and each shift's report,
 // which is the end-of-shift report of the same start and end.
 #include "sales_shop.h"
+#include "../screenshot_support.h"
 #include "../../../pdf_probe.h"
+#include "../painted_text.h"
+#include "../screen_pixels.h"
 
 #include "korval_pos/screens/sales/sessions_screen.h"
 #include "korval_pos/services/shift_closing.h"
@@ -63,7 +66,7 @@ TEST_F(SessionsScreenTest, ThirteenShiftsMakeTwoPagesWithTheirFigures)
     EXPECT_EQ(screen->total(), 13);
     ASSERT_EQ(screen->rows().size(), 12u);
     EXPECT_FALSE(screen->rows().front().finished);  // newest first
-    EXPECT_EQ(figures(screen), (QStringList{"13", "1", "11", "1"}));
+    EXPECT_EQ(figures(screen), (QStringList{"13", "1", "12", "1"}));
     EXPECT_EQ(screen->showingLabel()->text(), QStringLiteral("Showing 1-12 of 13 sessions"));
     EXPECT_TRUE(cellText(screen->table(), 0, Column::EndedColumn).contains(QStringLiteral("In Progress")));
     EXPECT_EQ(cellText(screen->table(), 1, Column::EndedColumn), QStringLiteral("Mar 12, 2025"));
@@ -73,9 +76,46 @@ TEST_F(SessionsScreenTest, ThirteenShiftsMakeTwoPagesWithTheirFigures)
     QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 2 && !screen->isLoading(); }, 3000));
     ASSERT_EQ(screen->rows().size(), 1u);
-    EXPECT_EQ(figures(screen), (QStringList{"13", "0", "1", "2"}));
+    // The figures are the whole list's on every page.
+    EXPECT_EQ(figures(screen), (QStringList{"13", "1", "12", "2"}));
     EXPECT_EQ(screen->showingLabel()->text(), QStringLiteral("Showing 13-13 of 13 sessions"));
     EXPECT_EQ(cellText(screen->table(), 0, Column::StartedColumn), QStringLiteral("Mar 01, 2025"));
+}
+
+// Fourteen shifts of two users, two still open: on either page, and under a search, the
+// figures count the whole list the search leaves, in both languages on the display.
+TEST_F(SessionsScreenTest, TheFiguresCountTheWholeListOnEveryPageInBothLanguages)
+{
+    const User other = addUser(QStringLiteral("Badr"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sell")});
+    Session shift = openShift(clerk, *DateTime::local(2025, 3, 1, 8));
+    for (int day = 1; day <= 12; ++day) shift = closeAndOpen(shift, *DateTime::local(2025, 3, day, 16), clerk);
+    openShift(other, *DateTime::local(2025, 3, 13, 9));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        SessionsScreen* screen = open<SessionsScreen>("/reports", clerk, code);
+        ASSERT_NE(screen, nullptr);
+        window().setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+        QTest::qWait(100);
+        const auto shown = [&] {
+            // As the display shows the cards.
+            EXPECT_FALSE(shownOnScreen(screen->figures()).isNull());
+            return paintedLines(screen->figures()).join(QLatin1Char(' '));
+        };
+        EXPECT_EQ(figures(screen), (QStringList{"14", "2", "12", "1"}));
+        Paginator* pager = screen->shell()->paginator();
+        ASSERT_NE(pager, nullptr);
+        QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 2 && !screen->isLoading(); }, 3000));
+        ASSERT_EQ(screen->rows().size(), 2u);
+        EXPECT_EQ(figures(screen), (QStringList{"14", "2", "12", "2"}));
+        const QString cards = shown();
+        for (const char* figure : {"14", "12"}) EXPECT_TRUE(cards.contains(QLatin1String(figure))) << cards.toStdString();
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("shifts-list-page-2"), QString::fromLatin1(code)));
+        // A search: the figures of what it leaves.
+        QTest::keyClicks(screen->search()->input(), QStringLiteral("Badr"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 1 && !screen->isLoading(); }, 3000));
+        EXPECT_EQ(figures(screen), (QStringList{"1", "1", "0", "1"}));
+    }
 }
 
 TEST_F(SessionsScreenTest, TypingThatSettlesStartsOneLoadAndClearingLoadsAtOnce)

@@ -519,6 +519,56 @@ TEST_F(FinanceReportsTest, TheRangePickersOpenInsideTheWindowAndReadTheirDatesIn
     }
 }
 
+// A half-typed "To" refused in the ledger's range picker: the refusal wraps within the
+// pop-up, which stays wholly inside the window at 1366 × 768 with "To" and OK in sight,
+// in both languages.
+TEST_F(FinanceReportsTest, TheLedgersRangeRefusalStaysInsideTheWindow)
+{
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        FinanceReportsScreen* centre = openCentre();
+        ASSERT_NE(centre, nullptr);
+        window().move(0, 0);
+        GeneralLedgerPage* ledger = openLedger(centre);
+        ASSERT_NE(ledger, nullptr);
+        click(ledger->rangeButton());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->picker() && ledger->picker()->isVisible(); }, 2000));
+        DateRangePicker* shown = ledger->picker();
+        const int widthBefore = shown->width();
+        QLineEdit* to = shown->toEdit()->findChild<QLineEdit*>();
+        ASSERT_NE(to, nullptr);
+        // The year's digits stand at the field's left in both languages.
+        QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(to->width() / 6, to->height() / 2));
+        QTest::keyClicks(shown->toEdit(), QStringLiteral("20"));
+        click(shown->okButton());
+        ASSERT_TRUE(shown->refusal()->isVisible());
+        QTest::qWait(300);
+        const QRect inside(window().mapToGlobal(QPoint(0, 0)), window().size());
+        EXPECT_TRUE(inside.contains(shown->frameGeometry()))
+            << "picker at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " " << shown->width()
+            << "x" << shown->height();
+        EXPECT_EQ(shown->width(), widthBefore);
+        for (QWidget* part : {static_cast<QWidget*>(shown->toEdit()), static_cast<QWidget*>(shown->okButton()),
+                              static_cast<QWidget*>(shown->refusal())}) {
+            EXPECT_TRUE(inside.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())));
+            EXPECT_FALSE(shownOnScreen(part).isNull());
+        }
+        // Every line of the refusal has its room: none is cut.
+        QLabel* refusal = shown->refusal();
+        EXPECT_LE(refusal->heightForWidth(refusal->contentsRect().width()), refusal->contentsRect().height());
+        const QString painted = paintedLines(refusal).join(QString()).remove(
+            QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]")));
+        for (const QString& date : {QStringLiteral("2020-01-01"),
+                                    DateRangePicker::lastSelectable().toString(QStringLiteral("yyyy-MM-dd"))})
+            EXPECT_TRUE(painted.contains(date)) << painted.toStdString();
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("range-picker-refused"), QString::fromLatin1(code)));
+        shown->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ledger->picker(); }, 2000));
+        m_window.reset();
+    }
+}
+
 TEST(GeneralLedgerPeriodTest, TheDefaultRangeStartsOnTheFirstOfJanuaryOfTheDay91DaysBefore)
 {
     const std::pair<QDate, QDate> cases[] = {{QDate(2025, 4, 1), QDate(2024, 1, 1)},

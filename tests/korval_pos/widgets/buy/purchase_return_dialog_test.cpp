@@ -3,6 +3,7 @@
 // each checked in the database (the return row, stock, "OUT" movements, the refund
 // voucher); the refusals of the data layer and of the role, which write nothing.
 #include "../../screens/buy/purchases_shop.h"
+#include "../../screens/screenshot_support.h"
 #include "../../screens/painted_text.h"
 
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
@@ -188,8 +189,9 @@ TEST_F(PurchaseReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
         QString message;
     };
     const Case cases[] = {
-        {"100 days old", old, false, QStringLiteral("Error saving data: Return period expired (90 days limit)")},
-        {"right taken", recent, true, QStringLiteral("Error saving data: You do not have the permission \"Purchases\".")},
+        // A rule that says no reads as the rule, not as a save that failed.
+        {"100 days old", old, false, QStringLiteral("Return period expired (90 days limit)")},
+        {"right taken", recent, true, QStringLiteral("You do not have the permission \"Purchases\".")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +210,11 @@ TEST_F(PurchaseReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
         }
         ASSERT_FALSE(floating(FloatingMessage::Kind::Error).isEmpty());
         EXPECT_EQ(floating(FloatingMessage::Kind::Error).last(), c.message);
+        if (!c.takeRight) {
+            window().resize(1366, 768);
+            QTest::qWait(100);
+            EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("purchase-return-refused"), QStringLiteral("en")));
+        }
         EXPECT_FALSE(m_stored);
         EXPECT_EQ(window().context().modals.topCard(), dialog);
         EXPECT_DOUBLE_EQ(dialog->chosen(0), 1);  // the choice stays
@@ -217,6 +224,24 @@ TEST_F(PurchaseReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
         EXPECT_DOUBLE_EQ(teaStock(), stock);
         dialog->done();
     }
+    // In Arabic too: the rule, not a save that failed, on the display as a whole message.
+    app().setUser(buyer);
+    ActiveLanguage::set(UiLanguage::Arabic);
+    {
+        PurchaseReturnDialog* dialog = open(old);
+        QTest::mouseClick(dialog->plusButton(0), Qt::LeftButton);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        ASSERT_FALSE(floating(FloatingMessage::Kind::Error).isEmpty());
+        const QString said = floating(FloatingMessage::Kind::Error).last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("انتهت مدة الإرجاع"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("خطأ في حفظ البيانات"))) << said.toStdString();
+        QTest::qWait(100);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("purchase-return-refused"), QStringLiteral("ar")));
+        EXPECT_FALSE(m_stored);
+        dialog->done();
+    }
+    ActiveLanguage::set(UiLanguage::English);
+    app().setUser(clerkOnly);
     // Without the right the dialog offers nothing to press.
     PurchaseReturnDialog* dialog = open(recent);
     QTest::mouseClick(dialog->plusButton(0), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // values it keeps, what a save writes (stock only through movements), the checks that
 // stop a save, and who may save.
 #include "../../screens/catalogue/products_shop.h"
+#include "../../screens/screenshot_support.h"
 #include "../../screens/screen_pixels.h"
 
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
@@ -167,6 +168,55 @@ TEST_F(ItemFormTest, EditShowsStoredNumbersAndSavesUntouchedOnesExactly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
     EXPECT_FALSE(service().itemHelper->findItemUnit(*loose.id));
     EXPECT_EQ(service().itemHelper->findItemById(*nuts.id)->qty, 9);
+}
+
+// An item sold into minus opens for Update without a word against its stock, and Update
+// saves it as it stands; a minus typed by hand is still refused with its word. In both
+// languages, the field as the display shows it.
+TEST_F(ItemFormTest, AnItemSoldIntoMinusUpdatesWithoutAWordAgainstItsStock)
+{
+    const Item nuts = addGoods(QStringLiteral("مكسرات"), QStringLiteral("Nuts"), snacks,
+                               {unitOf(piece, QStringLiteral("6281000000100"), 1, 12, 5)}, 4);
+    db().execute(QStringLiteral("UPDATE items SET qty = -2.5 WHERE id = ?"), {jText(*nuts.id)});
+    window().resize(1366, 768);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        app().setLocale(QString::fromLatin1(locale));
+        const bool arabic = qstrcmp(locale, "ar") == 0;
+        ItemForm* form = open(service().itemHelper->findItemById(*nuts.id));
+        QTest::qWait(100);
+        EXPECT_EQ(form->stockField()->text(), QStringLiteral("-2.5"));
+        EXPECT_TRUE(form->stockField()->faultText().isEmpty());
+        EXPECT_TRUE(form->shownMessage(form->stockField()).isEmpty()) << form->shownMessage(form->stockField()).toStdString();
+        // No red outline on the display either.
+        expectOnDisplayAsDrawn(form->stockField());
+        const QImage field = shownOnScreen(form->stockField());
+        ASSERT_FALSE(field.isNull());
+        int red = 0;
+        for (int y = 0; y < field.height(); ++y)
+            for (int x = 0; x < field.width(); ++x) {
+                const QColor c(field.pixel(x, y));
+                red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        EXPECT_LT(red, 10);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("item-form-minus-stock"), QString::fromLatin1(locale)));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+        EXPECT_DOUBLE_EQ(service().itemHelper->findItemById(*nuts.id)->qty, -2.5);
+
+        // A minus typed by hand is no stock count.
+        form = open(service().itemHelper->findItemById(*nuts.id));
+        retype(form->stockField(), QStringLiteral("-5"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_FALSE(result.has_value());
+        EXPECT_EQ(form->errorOf(form->stockField()),
+                  arabic ? QStringLiteral("لا تقبل الأرقام السالبة") : QStringLiteral("No negative numbers"));
+        EXPECT_DOUBLE_EQ(service().itemHelper->findItemById(*nuts.id)->qty, -2.5);
+        form->done();
+        (void)QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(ItemFormTest, EachFailingCheckStopsTheSaveAndKeepsTheForm)

@@ -1,6 +1,14 @@
 // Credit and debit notes through their dialogs: the worked figures and the stored note,
 // stock left alone, the cap that returns and credit notes share, and the price field.
 #include "sale_corrections_fixture.h"
+#include "../../screens/screenshot_support.h"
+#include "../../screens/painted_text.h"
+#include "test_fixtures/shop_owner.h"
+
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_shared/utils/extensions.h"
 
 #include "korval_pos/widgets/sales/credit_note_dialog.h"
 #include "korval_pos/widgets/sales/debit_note_dialog.h"
@@ -45,7 +53,7 @@ TEST_F(PriceNoteDialogTest, TheWorkedExampleIsShownStoredAndMovesNoStock)
         {"debit", false, "120", "DebitNote", QStringLiteral("Debit: 60.00 SDG"),
          QStringLiteral("Total Additional: 69.00 SDG"),
          // A walk-in customer owes nothing: the raise is paid at the till.
-         QStringLiteral("Debit note created successfully. Additional amount: 69.00 Paid at the till: 69.00")},
+         QStringLiteral("Debit note created successfully. Additional amount: 69.00\nPaid at the till: 69.00")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +152,7 @@ TEST_F(PriceNoteDialogTest, ADebitNoteChargesWhatTheCustomerStillHoldsAndSaysWho
     ASSERT_EQ(m_changed, std::optional<bool>(true));
     EXPECT_TRUE(floating(FloatingMessage::Kind::Success)
                     .last()
-                    .endsWith(QStringLiteral("Additional amount: 1.15 Owed by Huda Salem: 1.15")));
+                    .endsWith(QStringLiteral("Additional amount: 1.15\nOwed by Huda Salem: 1.15")));
     const std::vector<Sell> notes = documentsOf(sale, "DebitNote");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_DOUBLE_EQ(notes[0].items.at(0).qty, 1);
@@ -170,5 +178,62 @@ TEST_F(PriceNoteDialogTest, ADebitNoteChargesWhatTheCustomerStillHoldsAndSaysWho
     for (const auto& [no, debit, credit] : entryOf(*raised[0].id)) EXPECT_NE(no, QStringLiteral("125"));
 }
 
+
+// A raise named as owed by an account that is no longer a customer's is refused with the
+// note's own reason, not the checkout's; the note made then says its amount and where it
+// was paid on two lines of the message, on the display, in both languages.
+TEST_F(PriceNoteDialogTest, ARaiseOwedByNoCustomerSaysWhyAndTheDoneMessageReadsAsTwoSentences)
+{
+    int n = 0;
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        window().resize(1366, 768);
+        const SalesTexts& s = SalesTexts::of();
+        Account gone = sampleAccount(QStringLiteral("cust-gone-%1").arg(++n), QStringLiteral("1259%1").arg(n),
+                                     QStringLiteral("debtor"), QStringLiteral("125"));
+        gone.name = QStringLiteral("Sami %1").arg(n);
+        gone = *service().accountHelper->createAccount(shopOwner(), gone);
+        const Sell walkIn = sell({line(QStringLiteral("coffee-cup"), 2)});
+        PriceNoteDialog* dialog = open(false, walkIn);
+        ASSERT_TRUE(dialog->owedBy());
+        const int sami = dialog->owedBy()->findText(gone.name);
+        ASSERT_GT(sami, 0);
+        dialog->owedBy()->setCurrentIndex(sami);
+        QTest::keyClicks(dialog->priceField(0), QStringLiteral("21"));
+        // Gone while the dialog was open.
+        ASSERT_TRUE(service().accountHelper->deleteAccount(shopOwner(), gone));
+        const long long docs = documents();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        ASSERT_FALSE(floating(FloatingMessage::Kind::Error).isEmpty());
+        EXPECT_EQ(floating(FloatingMessage::Kind::Error).last(),
+                  s.noteDebitFailed() + QStringLiteral(": ") + RefusalTexts::of().noteOwedByNotCustomer());
+        EXPECT_NE(m_changed, std::optional<bool>(true));
+        EXPECT_EQ(documents(), docs);
+
+        dialog->owedBy()->setCurrentIndex(0);  // paid now at the till
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(m_changed, std::optional<bool>(true));
+        const std::vector<Sell> notes = documentsOf(walkIn, "DebitNote");
+        ASSERT_EQ(notes.size(), 1u);
+        const QString amount = DoubleActions::formatCurrency(notes[0].total);
+        FloatingMessage* done = nullptr;
+        for (auto* m : window().findChildren<FloatingMessage*>())
+            if (m->kind() == FloatingMessage::Kind::Success) done = m;
+        ASSERT_NE(done, nullptr);
+        EXPECT_TRUE(done->text().endsWith(s.noteDebitDoneFormat().arg(amount) + QLatin1Char('\n') +
+                                          s.notePaidAtTillFormat().arg(amount)))
+            << done->text().toStdString();
+        // On the display: the two sentences on lines of their own.
+        QTest::qWait(100);
+        const QStringList lines = paintedLines(done);
+        ASSERT_GE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines.last().contains(amount)) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(lines.first().contains(s.notePaidAtTillFormat().arg(amount)));
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("debit-note-done"), QString::fromLatin1(code)));
+        for (auto* m : window().findChildren<FloatingMessage*>()) delete m;
+    }
+    app().setLocale(QStringLiteral("en"));
+}
 }  // namespace
 }  // namespace korval::test

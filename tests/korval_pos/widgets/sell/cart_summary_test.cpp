@@ -1,8 +1,10 @@
 // The cart summary driven as a cashier drives it: keys into the discount field and the
 // customer picker, clicks on the fee and customer buttons, over the real shop.
 #include "../../providers/sell_shop_fixture.h"
+#include "../../screens/screenshot_support.h"
 #include "test_fixtures/shop_owner.h"
 #include "../checkout/typed_text.h"
+#include "../../screens/painted_text.h"
 #include "../../screens/screen_pixels.h"
 
 #include "korval_pos/main_window.h"
@@ -21,8 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +421,55 @@ TEST_F(CartSummaryTest, AnAutomaticDiscountOnAnEmptyCartShowsNoTotalBelowZero)
 // either language: each tile's name stands clear of its red "خصم" badge, the badge after
 // the name in the picker's right-to-left line, and a name too long for its tile is cut
 // with an ellipsis rather than run under the badge or out of the tile.
+// A fee whose name the cart's chip cuts short: the chip shows it whole or with an
+// ellipsis within its box, and its hover reads it whole on a light ground on the display,
+// not as a black box, in both languages.
+TEST_F(CartSummaryTest, AFeeChipCutShortReadsWholeOnHover)
+{
+    const QString longFee = QStringLiteral("رسوم التوصيل والتركيب للأجهزة الكبيرة داخل المدينة");
+    const FeeDefinition fee = addFee({.name = longFee, .calcMode = QStringLiteral("fixed"), .fixedAmount = 29.32, .sortOrder = 5});
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 1)});
+    tabs().applyFeeToActiveTab(fee);
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        summary().setLayoutDirection(QLatin1String(code) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        QTest::qWait(100);
+        QLabel* name = nullptr;
+        for (QLabel* label : summary().findChildren<QLabel*>())
+            if (label->toolTip() == longFee && label->isVisible()) name = label;
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->text() == longFee || name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+        EXPECT_FALSE(shownOnScreen(name).isNull());
+
+        QToolTip::showText(name->mapToGlobal(name->rect().center()), name->toolTip(), name);
+        QWidget* tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+            return tip != nullptr;
+        }, 2000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+        QTest::qWait(200);
+        // Every word of the name painted (an Arabic line's words come right to left).
+        static const QRegularExpression between(QStringLiteral("[^\\p{L}\\p{N}]+"));
+        const QStringList painted = paintedLines(tip).join(QLatin1Char(' ')).split(between, Qt::SkipEmptyParts);
+        for (const QString& word : longFee.split(between, Qt::SkipEmptyParts))
+            EXPECT_TRUE(painted.contains(word)) << word.toStdString() << " in " << painted.join(QLatin1Char('|')).toStdString();
+        const QImage shown = shownOnScreen(tip);
+        ASSERT_FALSE(shown.isNull());
+        long dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 60;
+        EXPECT_LT(dark, static_cast<long>(shown.width()) * shown.height() / 3) << "a dark box, not a readable tooltip";
+        EXPECT_TRUE(saveScreenshot(summary(), QStringLiteral("cart-fee-hover"), QString::fromLatin1(code)));
+        QToolTip::hideText();
+        QTest::qWait(100);
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(CartSummaryTest, TheDiscountBadgeNeverCoversTheFeesName)
 {
     const QString longDiscount = QStringLiteral("خصم العملاء الدائمين على طلبات نهاية الأسبوع الكبيرة جداً");
