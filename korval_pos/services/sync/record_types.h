@@ -64,6 +64,11 @@ struct RecordType {
     // A pull: stores the admitted documents of the whole table. The families that have
     // it make the full recovery, in the order of this list.
     void (*storePulled)(const Stores&, const RecordType&, const Json& documents) = nullptr;
+    // How its documents name items: each line of "items" by its "item", or the document
+    // itself by "item". However they are pulled, an item they name that the shop deleted
+    // comes back hidden for them (ItemHelper::keepItemsDocumentsName).
+    enum class ItemsNamed { None, ByLines, ByDocument };
+    ItemsNamed namesItems = ItemsNamed::None;
 
     // Shared with the shop's other tills: pulled again on every connection of the device
     // socket, before anything goes up, and stored as its pushed changes are. The catch-up

@@ -1,5 +1,6 @@
 // Getting the cloud's data back: table pulls, the full recovery of a paired
 // installation, the "/recover" socket and the restore of the device record.
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
@@ -13,6 +14,7 @@
 #include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -178,6 +180,23 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled, boo
         tx.commit();
     } else {
         family->storePulled(m_stores, *family, kept);
+    }
+    // The cloud no longer holds an item another till deleted after its documents named
+    // it: documents pulled here would name nothing, and neither return nor reprint.
+    if (family->namesItems != RecordType::ItemsNamed::None) {
+        QSet<QString> named;
+        for (const Json& document : kept) {
+            if (family->namesItems == RecordType::ItemsNamed::ByDocument) {
+                named.insert(Read::lenientText(document, "item"));
+                continue;
+            }
+            const auto lines = document.find("items");
+            if (lines == document.end() || !lines->is_array()) continue;
+            for (const Json& line : *lines)
+                if (line.is_object()) named.insert(Read::lenientText(line, "item"));
+        }
+        named.remove(QString());
+        m_stores.items.keepItemsDocumentsName(named.values());
     }
 }
 
