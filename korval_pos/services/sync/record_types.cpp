@@ -120,6 +120,7 @@ std::vector<RecordType> buildRecordTypes()
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
         .catchUpStep = 4,
+        .catchUpDeletes = true,
     });
     types.push_back({
         .table = QStringLiteral("items"),
@@ -183,6 +184,7 @@ std::vector<RecordType> buildRecordTypes()
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
         .catchUpStep = 5,
+        .catchUpDeletes = true,
     });
     types.push_back({
         .table = QStringLiteral("financial_periods"),

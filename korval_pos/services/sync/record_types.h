@@ -75,6 +75,11 @@ struct RecordType {
     // pulls these families by this number, lowest first (a family after those its records
     // name); 0: not pulled then.
     int catchUpStep = 0;
+    // At a catch-up that brought the whole table: a row the cloud knew (stored from it or
+    // listed at an earlier catch-up, unchanged here since, nothing of it queued) and no
+    // longer lists was deleted while this till was away, and goes as the cloud's deletion
+    // of it would (`applyDelete`).
+    bool catchUpDeletes = false;
 
     // Why the directions this family lacks are left out.
     const char* gaps = "";

@@ -177,6 +177,7 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled, boo
         // One transaction for the table, as a batch of pushes: all of it or, failing, none.
         SqliteDatabase::Transaction tx(m_db);
         for (const Json& document : kept) family->applyUpsert(m_stores, document);
+        if (family->catchUpDeletes && family->applyDelete) dropDeletedWhileAway(*family, pulled);
         tx.commit();
     } else {
         family->storePulled(m_stores, *family, kept);
@@ -198,6 +199,39 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled, boo
         named.remove(QString());
         m_stores.items.keepItemsDocumentsName(named.values());
     }
+}
+
+void SyncService::dropDeletedWhileAway(const RecordType& family, const Json& pulled)
+{
+    // Listed counts every document of the reply, one the checks refused as well: the
+    // cloud still holds it. A cloud that lists none has lost its data rather than seen
+    // each record deleted, and is not followed.
+    QSet<QString> listed;
+    for (const Json& document : pulled)
+        if (document.is_object()) listed.insert(Read::lenientText(document, "_id"));
+    listed.remove(QString());
+    if (listed.isEmpty()) return;
+    // Only rows stored from the cloud with nothing queued: a row made or changed here
+    // goes up first, and the cloud decides on it then. The table is a registered family's.
+    const QString table = family.table;
+    for (const Json& row : m_db.query(QStringLiteral("SELECT id FROM \"") + table +
+                                          QStringLiteral("\" WHERE syncStatus = 1 AND id NOT IN "
+                                                         "(SELECT recordId FROM sync_queue WHERE tableName = ?)"),
+                                      {jText(table)})) {
+        const QString id = Read::lenientText(row, "id");
+        if (id.isEmpty() || listed.contains(id)) continue;
+        logLine(QStringLiteral("[sync] ") + table + u'/' + id +
+                QStringLiteral(" no longer on the cloud: deleted while this till was away"));
+        family.applyDelete(m_stores, id);
+    }
+    // A row made or changed here that the cloud lists, with nothing of it queued, now
+    // holds the cloud's copy: a deletion this till misses later reaches it too.
+    Json ids = Json::array();
+    for (const QString& id : listed) ids.push_back(jText(id));
+    m_db.execute(QStringLiteral("UPDATE \"") + table +
+                     QStringLiteral("\" SET syncStatus = 1 WHERE syncStatus = 0 AND id IN (SELECT value FROM json_each(?)) "
+                                    "AND id NOT IN (SELECT recordId FROM sync_queue WHERE tableName = ?)"),
+                 {ids, jText(table)});
 }
 
 Json SyncService::withoutNewerQueuedChanges(const QString& table, const Json& documents, QStringList& overruled) const

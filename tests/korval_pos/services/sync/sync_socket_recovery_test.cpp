@@ -1082,6 +1082,108 @@ TEST_F(SyncCloudTest, AUserAndCustomersDeletedOnOneTillStayDeletedOnBothThroughR
     holdsOnBoth();
 }
 
+TEST_F(SyncCloudTest, ATillClosedWhileAnotherDeletedACashierAndCustomersDropsThemAtItsCatchUp)
+{
+    openPaired();
+    DatabaseService& a = *service;
+    tillB = openTill(QStringLiteral("till-b.db"));
+    const User admin = *a.userHelper->findUserByUsername(QStringLiteral("admin"));
+    const User manager{.id = admin.id, .name = admin.name, .roles = admin.roles};
+
+    // A takes on two cashiers and two customers; B gets them from the cloud.
+    QStringList userIds, customerIds;
+    for (const auto& [name, username] : {std::pair{"Temp Cashier", "temp"}, std::pair{"Second Cashier", "temp2"}}) {
+        const auto made = a.userHelper->createUser(
+            manager, User{.name = QString::fromLatin1(name), .username = QString::fromLatin1(username),
+                          .roles = {QStringLiteral("sell")}, .password = QStringLiteral("temp1234")});
+        ASSERT_TRUE(made);
+        userIds << *made->id;
+    }
+    for (const char* name : {"Temp Customer", "Regular Customer"}) {
+        const auto made = a.accountHelper->createChildAccount(manager, *a.ledger().accountByNo(QStringLiteral("125")),
+                                                              Account{.name = QString::fromLatin1(name)});
+        ASSERT_TRUE(made);
+        customerIds << *made->id;
+    }
+    upload(a);
+    ASSERT_TRUE(waitUntil(
+        [&] { return tillB->userHelper->findUser(userIds[1]) && tillB->ledger().accountById(customerIds[1]); }, 15000));
+    const QString temp = userIds[0], regular = customerIds[1];
+
+    // B, offline, sells a bread by the first cashier to the regular customer and takes on
+    // a cashier of its own; then it is closed.
+    tillB.reset();
+    tillB = openOffline(QStringLiteral("till-b.db"));
+    const Item bread = *tillB->itemHelper->findItemBySerial(QStringLiteral("6281000000042"));
+    ASSERT_TRUE(tillB->salesHelper->createSale(
+        User{.id = temp, .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}},
+        Sell{.customer = regular, .customerName = QStringLiteral("Regular Customer"), .user = temp,
+             .userName = QStringLiteral("Temp Cashier"), .type = QStringLiteral("Cash"), .cash = 13.07, .total = 13.07,
+             .items = {SellItem{.item = *bread.id, .name = bread.name, .unit = *bread.units[0].id,
+                                .unitName = bread.units[0].name, .qty = 1, .price = 13.07}}}));
+    const auto own = tillB->userHelper->createUser(
+        manager, User{.name = QStringLiteral("سلمى"), .username = QStringLiteral("salma"),
+                      .roles = {QStringLiteral("sell")}, .password = QStringLiteral("own pass 5")});
+    ASSERT_TRUE(own);
+    tillB.reset();
+
+    // Meanwhile A deletes both cashiers and both customers; the cloud drops them.
+    for (const QString& id : userIds)
+        ASSERT_TRUE(a.userHelper->deleteUser(manager, *a.userHelper->findUser(id)));
+    for (const QString& id : customerIds)
+        ASSERT_TRUE(a.accountHelper->deleteAccount(manager, *a.accountHelper->findAccount(id)));
+    upload(a);
+    for (const QString& id : userIds) ASSERT_FALSE(inCloud("users", id));
+    for (const QString& id : customerIds) ASSERT_FALSE(inCloud("accounts", id));
+
+    // B starts with the cloud and catches up: what nothing names there is gone, the
+    // cashier and customer of its sale stay for it (locked out, archived), and its own
+    // cashier goes up untouched.
+    tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+    SqliteDatabase& b = tillB->database();
+    ASSERT_TRUE(waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(caughtUp(*tillB->syncService));
+    upload(*tillB);
+    const auto rows = [&](const char* table, const QString& id) {
+        return b.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM \"") + qs(table) + QStringLiteral("\" WHERE id = ?"),
+                          {jText(id)})
+            ->value("n", -1LL);
+    };
+    EXPECT_EQ(rows("users", userIds[1]), 0);
+    EXPECT_EQ(rows("users", temp), 1);
+    EXPECT_EQ(rows("accounts", customerIds[0]), 0);
+    EXPECT_EQ(b.queryOne(QStringLiteral("SELECT archived FROM accounts WHERE id = ?"), {jText(regular)})
+                  ->value("archived", -1LL),
+              1);
+    for (const char* username : {"temp", "temp2"})
+        EXPECT_FALSE(tillB->userHelper->authenticateUser(QString::fromLatin1(username), QStringLiteral("temp1234")))
+            << username;
+    EXPECT_TRUE(tillB->userHelper->authenticateUser(QStringLiteral("salma"), QStringLiteral("own pass 5")));
+    EXPECT_TRUE(inCloud("users", *own->id));
+    EXPECT_EQ(b.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE user = ? AND customer = ?"),
+                         {jText(temp), jText(regular)})
+                  ->value("n", 0LL),
+              1);
+
+    // Its own cashier, listed back at its next connection, goes as well when A deletes
+    // it while B is closed.
+    const auto reopenB = [&] {
+        tillB.reset();
+        tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+        return waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000) &&
+               caughtUp(*tillB->syncService);
+    };
+    ASSERT_TRUE(reopenB());
+    tillB.reset();
+    ASSERT_TRUE(waitUntil([&] { return a.userHelper->findUser(*own->id).has_value(); }, 15000));
+    ASSERT_TRUE(a.userHelper->deleteUser(manager, *a.userHelper->findUser(*own->id)));
+    upload(a);
+    ASSERT_FALSE(inCloud("users", *own->id));
+    ASSERT_TRUE(reopenB());
+    EXPECT_FALSE(tillB->userHelper->findUser(*own->id));
+    EXPECT_FALSE(tillB->userHelper->authenticateUser(QStringLiteral("salma"), QStringLiteral("own pass 5")));
+}
+
 TEST_F(SyncCloudTest, ADeviceGetsBackHiddenTheItemItsDocumentsNameThatAnotherTillDeletedAndReturnsIt)
 {
     const QString riceCarton = QStringLiteral("6281000000073");
