@@ -223,6 +223,11 @@ void SyncService::dropDeletedWhileAway(const RecordType& family, const Json& pul
         logLine(QStringLiteral("[sync] ") + table + u'/' + id +
                 QStringLiteral(" no longer on the cloud: deleted while this till was away"));
         family.applyDelete(m_stores, id);
+        // One its documents keep is no longer the cloud's: not dealt with again at each
+        // connection.
+        Json apart = Json::object();
+        apart["syncStatus"] = 0;
+        m_db.update(table, apart, QStringLiteral("id = ?"), {jText(id)});
     }
     // A row made or changed here that the cloud lists, with nothing of it queued, now
     // holds the cloud's copy: a deletion this till misses later reaches it too.

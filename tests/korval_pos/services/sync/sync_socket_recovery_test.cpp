@@ -1173,7 +1173,14 @@ TEST_F(SyncCloudTest, ATillClosedWhileAnotherDeletedACashierAndCustomersDropsThe
         return waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000) &&
                caughtUp(*tillB->syncService);
     };
+    const auto lockOf = [&] {
+        return tillB->database()
+            .queryOne(QStringLiteral("SELECT password FROM users WHERE id = ?"), {jText(temp)})
+            ->value("password", std::string());
+    };
+    const std::string locked = lockOf();
     ASSERT_TRUE(reopenB());
+    EXPECT_EQ(lockOf(), locked) << "the kept cashier was dealt with again";
     tillB.reset();
     ASSERT_TRUE(waitUntil([&] { return a.userHelper->findUser(*own->id).has_value(); }, 15000));
     ASSERT_TRUE(a.userHelper->deleteUser(manager, *a.userHelper->findUser(*own->id)));
