@@ -10,6 +10,10 @@
     X(productStock, "Stock", "الكمية") \
     X(productsNone, "NONE", "NONE") \
     X(noUnitsForItem, "No units available for this item", "لا توجد وحدات متاحة لهذا العنصر") \
+    X(itemLeavesEveryTill, "This cannot be undone: the item leaves every till of the shop, also where it is in stock.", \
+      "لا يمكن التراجع عن هذا: يُحذف الصنف من كل نقاط البيع في المتجر، حتى حيث له مخزون.") \
+    X(entryLeavesEveryTill, "This cannot be undone: it leaves every till of the shop.", \
+      "لا يمكن التراجع عن هذا: يُحذف من كل نقاط البيع في المتجر.") \
     X(editItem, "Edit Item", "تعديل العنصر") \
     X(multiEntry, "Multi Entry", "إدخال متعدد") \
     X(addImage, "Add Image", "إضافة صوره") \

@@ -26,8 +26,8 @@
     X(orderNoCounter, "Order Number Counter", "عداد رقم الطلب") \
     X(addFee, "Add fee", "إضافة رسم") \
     X(editFee, "Edit fee", "تعديل الرسم") \
-    X(feesDescription, "Configurable per-invoice fees. Synced with every device.", \
-      "رسوم قابلة للتهيئة على مستوى الفاتورة. تتم مزامنتها مع كل الأجهزة.") \
+    X(feesDescription, "Configurable per-invoice fees of this device. The shop's other devices keep their own.", \
+      "رسوم قابلة للتهيئة على مستوى الفاتورة لهذا الجهاز. تحتفظ أجهزة المتجر الأخرى برسومها الخاصة.") \
     X(noFees, "No fees configured yet.", "لا توجد رسوم مهيأة بعد.") \
     X(feeOff, "Off", "موقوف") \
     X(feeAutoApply, "Apply to every invoice", "تطبيق على كل فاتورة") \

@@ -207,12 +207,15 @@ void ProductsScreen::confirmDelete(const Item& item)
     QPointer<ProductsScreen> self(this);
     ItemHelper& items = m_store;
     const std::optional<User> me = app().user();
-    context().modals.open(new DeleteAlert(item.displayName(),
-                                          [&items, item, me] {
-                                              // The store refuses without the role (nobody signed in
-                                              // holds none) and while documents name the item.
-                                              return items.deleteItem(me.value_or(User{}), item);
-                                          }),
+    auto* alert = new DeleteAlert(item.displayName(),
+                                  [&items, item, me] {
+                                      // The store refuses without the role (nobody signed in
+                                      // holds none) and while documents name the item.
+                                      return items.deleteItem(me.value_or(User{}), item);
+                                  });
+    // Shared by every till: its deletion reaches them all.
+    alert->setNotice([] { return CatalogueTexts::of().itemLeavesEveryTill(); });
+    context().modals.open(alert,
                           [self](const QVariant&) {
                               if (self) self->loadData();
                           });

@@ -130,12 +130,15 @@ void ServicesScreen::confirmDelete(const Item& item)
     QPointer<ServicesScreen> self(this);
     ItemHelper& items = m_items;
     const std::optional<User> me = app().user();
-    context().modals.open(new DeleteAlert(item.name,
-                                          [&items, item, me] {
-                                              // The store refuses without the role (nobody signed in
-                                              // holds none).
-                                              return items.deleteItem(me.value_or(User{}), item);
-                                          }),
+    auto* alert = new DeleteAlert(item.name,
+                                  [&items, item, me] {
+                                      // The store refuses without the role (nobody signed in
+                                      // holds none).
+                                      return items.deleteItem(me.value_or(User{}), item);
+                                  });
+    // Shared by every till: its deletion reaches them all.
+    alert->setNotice([] { return CatalogueTexts::of().entryLeavesEveryTill(); });
+    context().modals.open(alert,
                           [self](const QVariant&) {
                               if (self) self->m_list->load();
                           });

@@ -113,13 +113,14 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.users.findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
         },
-        .queues = RecordOp::Create | RecordOp::Update,
+        // A deletion goes up too: the other tills take the user's roles and password away.
+        .queues = RecordOp::Create | RecordOp::Update | RecordOp::Delete,
         .applyUpsert = [](const Stores& s, const Json& d) { s.users.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.users.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
         .catchUpStep = 4,
-        .gaps = "a user deleted here is not told to the cloud",
+        .catchUpDeletes = true,
     });
     types.push_back({
         .table = QStringLiteral("items"),
@@ -176,13 +177,14 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.accounts.findAccount(id), &Account::toServerCreate, &Account::toServerUpdate, create);
         },
-        .queues = RecordOp::Create | RecordOp::Update,
+        // A deletion goes up too: the other tills archive what their documents name.
+        .queues = RecordOp::Create | RecordOp::Update | RecordOp::Delete,
         .applyUpsert = [](const Stores& s, const Json& d) { s.accounts.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.accounts.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
         .catchUpStep = 5,
-        .gaps = "accounts are never deleted on the device",
+        .catchUpDeletes = true,
     });
     types.push_back({
         .table = QStringLiteral("financial_periods"),
@@ -252,6 +254,7 @@ std::vector<RecordType> buildRecordTypes()
                 for (const auto& fee : sale.fees) db.insert(fees, fee.toMap(id), Conflict::Ignore);
             });
         },
+        .namesItems = RecordType::ItemsNamed::ByLines,
         .gaps = "sales are made on devices: the cloud pushes no action for them",
     });
     types.push_back({
@@ -275,6 +278,7 @@ std::vector<RecordType> buildRecordTypes()
         .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             storeWithLines<Buy>(s.database, t, documents, {});
         },
+        .namesItems = RecordType::ItemsNamed::ByLines,
         .catchUpStep = 7,
     });
     types.push_back({
@@ -318,6 +322,7 @@ std::vector<RecordType> buildRecordTypes()
                 return StockMovement::fromMap(row);
             });
         },
+        .namesItems = RecordType::ItemsNamed::ByDocument,
         .gaps = "movements follow the documents that make them: the cloud pushes no action for them",
     });
 

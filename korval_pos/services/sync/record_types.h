@@ -64,12 +64,22 @@ struct RecordType {
     // A pull: stores the admitted documents of the whole table. The families that have
     // it make the full recovery, in the order of this list.
     void (*storePulled)(const Stores&, const RecordType&, const Json& documents) = nullptr;
+    // How its documents name items: each line of "items" by its "item", or the document
+    // itself by "item". However they are pulled, an item they name that the shop deleted
+    // comes back hidden for them (ItemHelper::keepItemsDocumentsName).
+    enum class ItemsNamed { None, ByLines, ByDocument };
+    ItemsNamed namesItems = ItemsNamed::None;
 
     // Shared with the shop's other tills: pulled again on every connection of the device
     // socket, before anything goes up, and stored as its pushed changes are. The catch-up
     // pulls these families by this number, lowest first (a family after those its records
     // name); 0: not pulled then.
     int catchUpStep = 0;
+    // At a catch-up that brought the whole table: a row the cloud knew (stored from it or
+    // listed at an earlier catch-up, unchanged here since, nothing of it queued) and no
+    // longer lists was deleted while this till was away, and goes as the cloud's deletion
+    // of it would (`applyDelete`).
+    bool catchUpDeletes = false;
 
     // Why the directions this family lacks are left out.
     const char* gaps = "";

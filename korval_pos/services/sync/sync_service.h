@@ -35,6 +35,7 @@ namespace korval {
 class ActionHandler;
 class SocketIoClient;
 class SqliteDatabase;
+struct RecordType;
 struct Device;
 
 class SyncService {
@@ -209,6 +210,11 @@ private:
     // queued deletion loses to a cloud copy changed after it: the copy is kept and its
     // id goes to `overruled`, whose deletions are then dropped from the queue.
     Json withoutNewerQueuedChanges(const QString& table, const Json& documents, QStringList& overruled) const;
+    // After a whole table stored as pushed: deletes here, as the cloud's deletion would,
+    // the rows the cloud knew and no longer lists in `pulled` (its reply, unfiltered);
+    // the rows it lists with nothing queued are marked as the cloud's ("syncStatus" 1),
+    // a row kept for this till's documents as no longer the cloud's (0).
+    void dropDeletedWhileAway(const RecordType& family, const Json& pulled);
     void pullTable(const QString& table, PullDone done, int maxAttempts, bool asPushed);
     void catalogueConnected();
     void catchUpCatalogue();

@@ -1,5 +1,6 @@
 // Getting the cloud's data back: table pulls, the full recovery of a paired
 // installation, the "/recover" socket and the restore of the device record.
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
@@ -13,6 +14,7 @@
 #include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -175,10 +177,66 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled, boo
         // One transaction for the table, as a batch of pushes: all of it or, failing, none.
         SqliteDatabase::Transaction tx(m_db);
         for (const Json& document : kept) family->applyUpsert(m_stores, document);
+        if (family->catchUpDeletes && family->applyDelete) dropDeletedWhileAway(*family, pulled);
         tx.commit();
     } else {
         family->storePulled(m_stores, *family, kept);
     }
+    // The cloud no longer holds an item another till deleted after its documents named
+    // it: documents pulled here would name nothing, and neither return nor reprint.
+    if (family->namesItems != RecordType::ItemsNamed::None) {
+        QSet<QString> named;
+        for (const Json& document : kept) {
+            if (family->namesItems == RecordType::ItemsNamed::ByDocument) {
+                named.insert(Read::lenientText(document, "item"));
+                continue;
+            }
+            const auto lines = document.find("items");
+            if (lines == document.end() || !lines->is_array()) continue;
+            for (const Json& line : *lines)
+                if (line.is_object()) named.insert(Read::lenientText(line, "item"));
+        }
+        named.remove(QString());
+        m_stores.items.keepItemsDocumentsName(named.values());
+    }
+}
+
+void SyncService::dropDeletedWhileAway(const RecordType& family, const Json& pulled)
+{
+    // Listed counts every document of the reply, one the checks refused as well: the
+    // cloud still holds it. A cloud that lists none has lost its data rather than seen
+    // each record deleted, and is not followed.
+    QSet<QString> listed;
+    for (const Json& document : pulled)
+        if (document.is_object()) listed.insert(Read::lenientText(document, "_id"));
+    listed.remove(QString());
+    if (listed.isEmpty()) return;
+    // Only rows stored from the cloud with nothing queued: a row made or changed here
+    // goes up first, and the cloud decides on it then. The table is a registered family's.
+    const QString table = family.table;
+    for (const Json& row : m_db.query(QStringLiteral("SELECT id FROM \"") + table +
+                                          QStringLiteral("\" WHERE syncStatus = 1 AND id NOT IN "
+                                                         "(SELECT recordId FROM sync_queue WHERE tableName = ?)"),
+                                      {jText(table)})) {
+        const QString id = Read::lenientText(row, "id");
+        if (id.isEmpty() || listed.contains(id)) continue;
+        logLine(QStringLiteral("[sync] ") + table + u'/' + id +
+                QStringLiteral(" no longer on the cloud: deleted while this till was away"));
+        family.applyDelete(m_stores, id);
+        // One its documents keep is no longer the cloud's: not dealt with again at each
+        // connection.
+        Json apart = Json::object();
+        apart["syncStatus"] = 0;
+        m_db.update(table, apart, QStringLiteral("id = ?"), {jText(id)});
+    }
+    // A row made or changed here that the cloud lists, with nothing of it queued, now
+    // holds the cloud's copy: a deletion this till misses later reaches it too.
+    Json ids = Json::array();
+    for (const QString& id : listed) ids.push_back(jText(id));
+    m_db.execute(QStringLiteral("UPDATE \"") + table +
+                     QStringLiteral("\" SET syncStatus = 1 WHERE syncStatus = 0 AND id IN (SELECT value FROM json_each(?)) "
+                                    "AND id NOT IN (SELECT recordId FROM sync_queue WHERE tableName = ?)"),
+                 {ids, jText(table)});
 }
 
 Json SyncService::withoutNewerQueuedChanges(const QString& table, const Json& documents, QStringList& overruled) const

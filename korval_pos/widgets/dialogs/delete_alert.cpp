@@ -71,6 +71,7 @@ DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget
     m_text->setTextFormat(Qt::RichText);
     m_text->setStyleSheet(QStringLiteral("font-size: 14px; color: grey;"));
     m_notice = new QLabel(content);
+    m_notice->setWordWrap(true);
     m_notice->setStyleSheet(QStringLiteral("font-size: 12px; color: #E65100; background: #FFF3E0;"
                                            " border: 1px solid #FFB74D; border-radius: 8px; padding: 8px;"));
     m_error = new QLabel(content);
@@ -189,7 +190,7 @@ void DeleteAlert::retranslate()
     m_cancel->setEnabled(m_state == State::Confirm);
     m_delete->setEnabled(m_state == State::Confirm);
     m_delete->setText(m_state == State::Deleting ? QStringLiteral("◌  ") + s.deleting() : QStringLiteral("🗑  ") + s.deleteLabel());
-    m_notice->setText(QStringLiteral("⚠  ") + s.deleteCannotBeUndone());
+    m_notice->setText(QStringLiteral("⚠  ") + (m_noticeText ? m_noticeText() : s.deleteCannotBeUndone()));
     m_notice->setVisible(asking);
     if (m_refusal) {
         const QString own = m_wording ? m_wording(*m_refusal, refusalTexts) : QString();
@@ -234,6 +235,14 @@ void DeleteAlert::retranslate()
         break;
     }
 }
+
+void DeleteAlert::setNotice(std::function<QString()> notice)
+{
+    m_noticeText = std::move(notice);
+    retranslate();
+}
+
+QString DeleteAlert::noticeText() const { return m_noticeText ? m_noticeText() : KitTexts::of().deleteCannotBeUndone(); }
 
 QString DeleteAlert::contentTitle() const { return m_title->text(); }
 QString DeleteAlert::contentText() const { return m_plainText; }

@@ -35,6 +35,10 @@ public:
     DeleteAlert(const QString& name, DeleteOperation operation, QWidget* parent = nullptr,
                 RefusalWording wording = {});
     void retranslate() override;
+    // The warning under the question, worded anew at each change of language; without
+    // one, the general "cannot be undone".
+    void setNotice(std::function<QString()> notice);
+    QString noticeText() const;
 
     enum class State { Confirm, Deleting, Succeeded, Failed };
     State state() const { return m_state; }
@@ -59,6 +63,7 @@ private:
     std::optional<Refusal> m_refusal;  // why the store refused it
     DeleteOperation m_operation;
     RefusalWording m_wording;
+    std::function<QString()> m_noticeText;
     State m_state = State::Confirm;
     QLabel* m_headerTitle;
     QToolButton* m_close;

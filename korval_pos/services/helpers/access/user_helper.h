@@ -2,7 +2,8 @@
 // Table "users": the people who sign in. Passwords are kept as Argon2id hashes and
 // checked in constant time; repeated failures for one user name make further tries
 // wait (1 s after the fifth, doubling with each further failure, at most 5 minutes).
-// Deletions and the cloud's writes announce nothing.
+// The cloud's writes announce nothing; a deletion here is announced, so the cloud and
+// the shop's other tills hear of it.
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/utils/list_query.h"

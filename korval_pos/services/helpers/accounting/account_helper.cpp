@@ -321,7 +321,8 @@ Outcome<int> AccountHelper::removeAccount(const Account& account)
         return refusals;
     }
 
-    // No deleted slot: a deleted account is not queued for the cloud.
+    // Announced, so queued: the cloud and the other tills remove it, or archive it where
+    // their documents name it.
     const int removed = markThenRemove(kTable, id);
     if (removed > 0) m_ledger.dropAfterCommit(id);
     tx.commit();

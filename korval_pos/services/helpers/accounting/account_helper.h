@@ -77,7 +77,7 @@ public:
     // takes the account's stored balance off its old ancestors and onto the new ones, and
     // a renumbered group's sub-accounts follow it, in the same transaction.
     Outcome<Account> updateAccount(const User& actor, const Account& account);
-    // Removes the account for good; not queued for upload. Rows removed. Refused
+    // Removes the account for good, queued for upload as a deletion. Rows removed. Refused
     // (reported as a validation error, nothing changed): MissingRole unless the acting
     // user holds "bonds" or the role of the account's list; while the stored account has
     // a balance, child accounts, journal lines or vouchers, each reason as its code:

@@ -7,7 +7,9 @@
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -797,6 +799,87 @@ void ItemHelper::applyServerDelete(const QString& id)
         }
         tx.commit();
     });
+}
+
+void ItemHelper::keepItemsDocumentsName(const QStringList& itemIds)
+{
+    database().writeFromCloud([&] {
+        SqliteDatabase& db = database();
+        SqliteDatabase::Transaction tx(db);
+        for (const QString& id : itemIds) {
+            if (id.isEmpty()) continue;
+            const auto stored = db.queryOne(QStringLiteral("SELECT unit FROM items WHERE id = ?"), {jText(id)});
+            // Only an item made here for documents is filled in again: one of the catalogue keeps
+            // its own units.
+            if (stored ? Read::lenientText(*stored, "unit") != id : !addItemForDocuments(id)) continue;
+            // A sale with one line of the item moved its quantity times the unit's factor; the
+            // movements may come after the documents.
+            for (const Json& unit : db.query(QStringLiteral("SELECT id FROM item_units WHERE item = ?"), {jText(id)})) {
+                const auto factor = db.queryOne(
+                    QStringLiteral("SELECT m.quantity / l.qty AS factor FROM sales_items l "
+                                   "JOIN sales s ON s.id = l.invoiceId "
+                                   "JOIN stock_movements m ON m.itemUnit = l.item AND m.type = 'OUT' "
+                                   "AND m.reference = 'Sale ' || s.invoiceNo AND m.createdAt = s.createdAt "
+                                   "WHERE l.item = ?1 AND l.unit = ?2 AND l.qty > 0 AND m.quantity > 0 AND "
+                                   "(SELECT COUNT(*) FROM sales_items o WHERE o.invoiceId = l.invoiceId "
+                                   "AND o.item = l.item) = 1 LIMIT 1"),
+                    {jText(id), unit["id"]});
+                if (factor)
+                    db.execute(QStringLiteral("UPDATE item_units SET qty = ? WHERE id = ?"), {(*factor)["factor"], unit["id"]});
+            }
+            db.execute(QStringLiteral("UPDATE items SET qty = (SELECT COALESCE(SUM(CASE m.type WHEN 'IN' THEN "
+                                      "m.quantity WHEN 'OUT' THEN -m.quantity ELSE 0 END), 0) FROM stock_movements m "
+                                      "WHERE m.itemUnit = items.id) WHERE id = ?"),
+                       {jText(id)});
+        }
+        tx.commit();
+    });
+}
+
+bool ItemHelper::addItemForDocuments(const QString& id)
+{
+    SqliteDatabase& db = database();
+    // Newest first: the item is named as its latest document names it.
+    const std::vector<Json> lines =
+        db.query(QStringLiteral("SELECT unit, name, nameEn, unitName, unitNameEn, price, category FROM ("
+                                "SELECT unit, name, nameEn, unitName, unitNameEn, price, category, lastModified "
+                                "FROM sales_items WHERE item = ?1 UNION ALL "
+                                "SELECT unit, name, nameEn, unitName, unitNameEn, price, NULL, lastModified "
+                                "FROM purchases_items WHERE item = ?1) ORDER BY lastModified DESC"),
+                 {jText(id)});
+    if (lines.empty()) return false;
+    QStringList units;
+    for (const Json& line : lines) {
+        const QString unit = Read::lenientText(line, "unit");
+        if (unit.isEmpty() || units.contains(unit)) continue;
+        units << unit;
+        Json row = Json::object();
+        row["id"] = ss(unit);
+        row["item"] = ss(id);
+        row["name"] = line["unitName"];
+        row["nameEn"] = line["unitNameEn"];
+        row["price"] = line["price"];
+        row["qty"] = 1;  // until a sale's movement shows the factor
+        row["syncStatus"] = 1;
+        db.insert(kUnits, row, SqliteDatabase::Conflict::Ignore);
+    }
+    const Json& latest = lines.front();
+    Json item = Json::object();
+    item["id"] = ss(id);
+    item["name"] = latest["name"];
+    item["nameEn"] = latest["nameEn"];
+    item["price"] = latest["price"];
+    item["type"] = "item";
+    // Its own id as the primary unit, which no line names: each line's unit moves stock by
+    // its own factor, and the item is known as one made for documents.
+    item["unit"] = ss(id);
+    if (const QString category = Read::lenientText(latest, "category"); !category.isEmpty())
+        item["category"] = ss(category);
+    item["qty"] = 0;
+    item["deleted"] = 1;
+    stampWrite(item, 1);
+    db.insert(kItems, item, SqliteDatabase::Conflict::Ignore);
+    return true;
 }
 
 // --- services and add-ons -------------------------------------------------------------

@@ -172,6 +172,15 @@ public:
     // purchases or stock movements name is kept, marked "deleted" (lists, the menu and the
     // scanner leave it out; findItemById still finds it) until the cloud sends it again.
     void applyServerDelete(const QString& id);
+    // Of these items, each that stored sale or purchase lines name but this device lacks
+    // (the shop deleted it after another till's documents named it) comes back as
+    // applyServerDelete keeps one, marked "deleted", so those documents return and
+    // reprint here too: named as the latest line names it, with a unit row for each unit
+    // the lines name and the stock its movements make. A unit's factor is what a stored
+    // sale's stock movement shows, else 1; called again once movements are stored, an
+    // item made so takes the factors they now show. Queued for nothing, announced to no
+    // slot.
+    void keepItemsDocumentsName(const QStringList& itemIds);
 
     // --- services and add-ons ---------------------------------------------------------
     // A page of the services or add-ons screen: items of the reserved category AND of the
@@ -216,6 +225,8 @@ private:
     bool unitNamedByBills(const QString& unitId) const;
     // The deletes themselves, also for the cloud's.
     int removeItem(const QString& id);
+    // keepItemsDocumentsName's new item from the lines naming it; false when none does.
+    bool addItemForDocuments(const QString& id);
     int removeUnitsOf(const QString& itemId);
     std::vector<Item> withUnits(std::vector<Item> items) const;
     // Whether some item's name, English name or barcodes hold this text of one or two

@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 
 #include "../../widgets/list_table_probe.h"
+#include "../screenshot_support.h"
 #include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
@@ -234,6 +235,16 @@ TEST_F(ProductsScreenTest, DeleteGoesThroughTheDialogKeepsTheMovementsAndNeedsTh
     ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("delete")));
     auto* alert = qobject_cast<DeleteAlert*>(window().context().modals.topCard());
     ASSERT_NE(alert, nullptr);
+    // The item leaves every till of the shop, and the dialog says so in either language.
+    for (const auto& [locale, notice] :
+         {std::pair{"en", "This cannot be undone: the item leaves every till of the shop, also where it is in stock."},
+          std::pair{"ar", "لا يمكن التراجع عن هذا: يُحذف الصنف من كل نقاط البيع في المتجر، حتى حيث له مخزون."}}) {
+        app().setLocale(QString::fromLatin1(locale));
+        EXPECT_EQ(alert->noticeText(), QString::fromUtf8(notice));
+        window().resize(kScreen);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("delete-item"), QString::fromLatin1(locale)));
+    }
+    app().setLocale(QStringLiteral("en"));
     QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 0; }, DeleteAlert::kResultMs + 1500));
     EXPECT_FALSE(service().itemHelper->findItemById(*juice.id));

@@ -165,6 +165,20 @@ protected:
     FeesSettings* page = nullptr;
 };
 
+TEST_F(FeesSettingsTest, ThePageSaysItsFeesAreThisDevicesOwn)
+{
+    // Fee definitions never leave the device: the other tills keep their own.
+    const auto says = [&](const QString& text) {
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->text() == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(says(QStringLiteral("Configurable per-invoice fees of this device. The shop's other devices keep their own.")));
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_TRUE(says(QStringLiteral("رسوم قابلة للتهيئة على مستوى الفاتورة لهذا الجهاز. تحتفظ أجهزة المتجر الأخرى برسومها الخاصة.")));
+    app().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(FeesSettingsTest, EachRefusalNamesItsFieldAndNothingIsStored)
 {
     EXPECT_TRUE(page->showsEmptyBox());

@@ -40,25 +40,26 @@ struct Expected {
     bool recovers;
     QStringList actionTypes;  // pushed actions applied
     bool dataDeleted;
+    bool deletionsGoUp;  // a deletion made here is queued for the cloud
 };
 const std::vector<Expected> kFamilies = {
-    {"users", true, true, {"user"}, true},
-    {"items", true, true, {"item", "service", "add"}, true},
-    {"categories", true, true, {"category"}, true},
-    {"units", true, true, {"unit"}, true},
-    {"accounts", true, true, {"account"}, true},
-    {"financial_periods", true, true, {"financial_period"}, false},
-    {"sessions", true, true, {}, true},
-    {"sales", true, true, {}, true},
-    {"purchases", true, true, {"purchase"}, true},
-    {"bonds", true, true, {"bond"}, true},
-    {"stock_movements", true, true, {}, true},
-    {"journal_entries", false, false, {"journal_entry"}, false},
-    {"fixed_assets", false, false, {"fixed_asset"}, false},
-    {"depreciation_runs", false, false, {"depreciation_run"}, false},
-    {"restaurant_tables", false, false, {"restaurant_table"}, false},
-    {"fee_definitions", false, false, {"fee_definition"}, false},
-    {"devices", false, false, {}, false},
+    {"users", true, true, {"user"}, true, true},
+    {"items", true, true, {"item", "service", "add"}, true, true},
+    {"categories", true, true, {"category"}, true, true},
+    {"units", true, true, {"unit"}, true, false},
+    {"accounts", true, true, {"account"}, true, true},
+    {"financial_periods", true, true, {"financial_period"}, false, false},
+    {"sessions", true, true, {}, true, false},
+    {"sales", true, true, {}, true, false},
+    {"purchases", true, true, {"purchase"}, true, false},
+    {"bonds", true, true, {"bond"}, true, false},
+    {"stock_movements", true, true, {}, true, false},
+    {"journal_entries", false, false, {"journal_entry"}, false, false},
+    {"fixed_assets", false, false, {"fixed_asset"}, false, false},
+    {"depreciation_runs", false, false, {"depreciation_run"}, false, false},
+    {"restaurant_tables", false, false, {"restaurant_table"}, false, true},
+    {"fee_definitions", false, false, {"fee_definition"}, false, false},
+    {"devices", false, false, {}, false, false},
 };
 
 TEST_F(RecordTypesTest, EverySyncPathServesExactlyTheRegistrysFamilies)
@@ -73,6 +74,7 @@ TEST_F(RecordTypesTest, EverySyncPathServesExactlyTheRegistrysFamilies)
         EXPECT_EQ(family->uploads(), e.uploads);
         EXPECT_EQ(family->recovers(), e.recovers);
         EXPECT_EQ(family->dataDeletes(), e.dataDeleted);
+        EXPECT_EQ(family->queues.contains(RecordOp::Delete), e.deletionsGoUp);
         // A family missing a direction says why.
         if (!(e.uploads && e.recovers && !e.actionTypes.isEmpty() && e.dataDeleted)) {
             EXPECT_STRNE(family->gaps, "");

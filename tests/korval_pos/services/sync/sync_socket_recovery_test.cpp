@@ -17,9 +17,12 @@
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/models/device.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/models/sell.h"
 
 #include "cloud_stand_in.h"
+#include "pdf_probe.h"
 #include "test_support.h"
 
 #include <QNetworkAccessManager>
@@ -970,6 +973,278 @@ TEST_F(SyncCloudTest, ATillThatWasClosedCatchesUpUsersCustomersPurchasesAndVouch
     EXPECT_EQ(b.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM bonds WHERE id = ?"), {jText(voucherId)})->value("n", 0LL), 1);
     EXPECT_NEAR(std::abs(balanceOnB((*voucher)["fromAccount"]) - fromBefore), 254, 0.001);
     EXPECT_NEAR(std::abs(balanceOnB((*voucher)["toAccount"]) - toBefore), 254, 0.001);
+}
+
+TEST_F(SyncCloudTest, AUserAndCustomersDeletedOnOneTillStayDeletedOnBothThroughRestartsAndCatchUps)
+{
+    openPaired();
+    tillB = openTill(QStringLiteral("till-b.db"));
+    const User admin = *service->userHelper->findUserByUsername(QStringLiteral("admin"));
+    const User manager{.id = admin.id, .name = admin.name, .roles = admin.roles};
+
+    // A takes on two cashiers and two customers; B gets them.
+    QStringList userIds, customerIds;
+    for (const auto& [name, username] : {std::pair{"Temp Cashier", "temp"}, std::pair{"Second Cashier", "temp2"}}) {
+        const auto made = service->userHelper->createUser(
+            manager, User{.name = QString::fromLatin1(name), .username = QString::fromLatin1(username),
+                          .roles = {QStringLiteral("sell")}, .password = QStringLiteral("temp1234")});
+        ASSERT_TRUE(made);
+        userIds << *made->id;
+    }
+    const Account customers = *service->ledger().accountByNo(QStringLiteral("125"));
+    for (const char* name : {"Temp Customer", "Regular Customer"}) {
+        const auto made =
+            service->accountHelper->createChildAccount(manager, customers, Account{.name = QString::fromLatin1(name)});
+        ASSERT_TRUE(made);
+        customerIds << *made->id;
+    }
+    upload(*service);
+    const QString temp = userIds[0], regular = customerIds[1];
+    ASSERT_TRUE(waitUntil([&] { return tillB->userHelper->findUser(userIds[1]) && tillB->ledger().accountById(regular); },
+                          15000));
+
+    // On B the first cashier sells a bread to the regular customer.
+    const Item bread = *tillB->itemHelper->findItemBySerial(QStringLiteral("6281000000042"));
+    ASSERT_TRUE(tillB->salesHelper->createSale(
+        User{.id = temp, .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}},
+        Sell{.customer = regular, .customerName = QStringLiteral("Regular Customer"), .user = temp,
+             .userName = QStringLiteral("Temp Cashier"), .type = QStringLiteral("Cash"), .cash = 12.35, .total = 12.35,
+             .items = {SellItem{.item = *bread.id, .name = bread.name, .unit = *bread.units[0].id,
+                                .unitName = bread.units[0].name, .qty = 1, .price = 12.35}}}));
+    upload(*tillB);
+
+    // A, offline, deletes all four; closed, it opens again with the cloud.
+    service.reset();
+    service = openOffline(QStringLiteral("tolva.db"));
+    for (const QString& id : userIds) {
+        const auto removed = service->userHelper->deleteUser(manager, *service->userHelper->findUser(id));
+        ASSERT_TRUE(removed && *removed == 1);
+    }
+    for (const QString& id : customerIds) {
+        const auto removed = service->accountHelper->deleteAccount(manager, *service->accountHelper->findAccount(id));
+        ASSERT_TRUE(removed && *removed == 1);
+    }
+    EXPECT_EQ(queued("users", temp), 1);
+    EXPECT_EQ(queued("accounts", regular), 1);
+    service.reset();
+    service = DatabaseService::openAt(dir.filePath(QStringLiteral("tolva.db")));
+    // Whatever the catch-up stores back before the deletions go up.
+    db().execute(QStringLiteral("CREATE TEMP TABLE back (id TEXT)"));
+    for (const char* table : {"users", "accounts"})
+        db().execute(QStringLiteral("CREATE TEMP TRIGGER back_%1 AFTER INSERT ON main.%1 BEGIN INSERT INTO back "
+                                    "VALUES (NEW.id); END")
+                         .arg(QLatin1String(table)));
+    ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return queuedOn(*service) == 0 && !sync().catalogueCatchingUp() && sync().catalogueBehind().isEmpty(); },
+        30000));
+    const QStringList deleted = userIds + customerIds;
+    for (const QString& id : deleted)
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM back WHERE id = ?"), {jText(id)}), 0) << id.toStdString();
+
+    // B drops what nothing names there, keeps the cashier of its sale unable to sign in
+    // and the customer of its sale archived; the same after both restart and catch up.
+    const auto rowsOn = [](DatabaseService& till, const char* table, const QString& id) {
+        return till.database()
+            .queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM \"") + qs(table) + QStringLiteral("\" WHERE id = ?"),
+                      {jText(id)})
+            ->value("n", -1LL);
+    };
+    const auto holdsOnBoth = [&] {
+        for (const QString& id : userIds) EXPECT_EQ(rowsOn(*service, "users", id), 0) << id.toStdString();
+        for (const QString& id : customerIds) EXPECT_EQ(rowsOn(*service, "accounts", id), 0) << id.toStdString();
+        for (const QString& id : deleted) {
+            EXPECT_FALSE(inCloud("users", id) || inCloud("accounts", id)) << id.toStdString();
+        }
+        EXPECT_EQ(rowsOn(*tillB, "users", userIds[1]), 0);
+        EXPECT_EQ(rowsOn(*tillB, "accounts", customerIds[0]), 0);
+        EXPECT_EQ(rowsOn(*tillB, "users", temp), 1);
+        EXPECT_EQ(tillB->database()
+                      .queryOne(QStringLiteral("SELECT archived FROM accounts WHERE id = ?"), {jText(regular)})
+                      ->value("archived", 0LL),
+                  1);
+        for (DatabaseService* till : {service.get(), tillB.get()})
+            for (const char* username : {"temp", "temp2"})
+                EXPECT_FALSE(till->userHelper->authenticateUser(QString::fromLatin1(username), QStringLiteral("temp1234")))
+                    << username;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowsOn(*tillB, "accounts", customerIds[0]) == 0; }, 15000)) << "nothing reached B";
+    ASSERT_TRUE(waitUntil([&] { return rowsOn(*tillB, "users", userIds[1]) == 0; }, 15000));
+    holdsOnBoth();
+
+    tillB.reset();
+    service.reset();
+    waitUntil([] { return false; }, 5);
+    service = DatabaseService::openAt(dir.filePath(QStringLiteral("tolva.db")));
+    tillB = openTill(QStringLiteral("till-b.db"));
+    ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(caughtUp(sync()));
+    holdsOnBoth();
+}
+
+TEST_F(SyncCloudTest, ATillClosedWhileAnotherDeletedACashierAndCustomersDropsThemAtItsCatchUp)
+{
+    openPaired();
+    DatabaseService& a = *service;
+    tillB = openTill(QStringLiteral("till-b.db"));
+    const User admin = *a.userHelper->findUserByUsername(QStringLiteral("admin"));
+    const User manager{.id = admin.id, .name = admin.name, .roles = admin.roles};
+
+    // A takes on two cashiers and two customers; B gets them from the cloud.
+    QStringList userIds, customerIds;
+    for (const auto& [name, username] : {std::pair{"Temp Cashier", "temp"}, std::pair{"Second Cashier", "temp2"}}) {
+        const auto made = a.userHelper->createUser(
+            manager, User{.name = QString::fromLatin1(name), .username = QString::fromLatin1(username),
+                          .roles = {QStringLiteral("sell")}, .password = QStringLiteral("temp1234")});
+        ASSERT_TRUE(made);
+        userIds << *made->id;
+    }
+    for (const char* name : {"Temp Customer", "Regular Customer"}) {
+        const auto made = a.accountHelper->createChildAccount(manager, *a.ledger().accountByNo(QStringLiteral("125")),
+                                                              Account{.name = QString::fromLatin1(name)});
+        ASSERT_TRUE(made);
+        customerIds << *made->id;
+    }
+    upload(a);
+    ASSERT_TRUE(waitUntil(
+        [&] { return tillB->userHelper->findUser(userIds[1]) && tillB->ledger().accountById(customerIds[1]); }, 15000));
+    const QString temp = userIds[0], regular = customerIds[1];
+
+    // B, offline, sells a bread by the first cashier to the regular customer and takes on
+    // a cashier of its own; then it is closed.
+    tillB.reset();
+    tillB = openOffline(QStringLiteral("till-b.db"));
+    const Item bread = *tillB->itemHelper->findItemBySerial(QStringLiteral("6281000000042"));
+    ASSERT_TRUE(tillB->salesHelper->createSale(
+        User{.id = temp, .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}},
+        Sell{.customer = regular, .customerName = QStringLiteral("Regular Customer"), .user = temp,
+             .userName = QStringLiteral("Temp Cashier"), .type = QStringLiteral("Cash"), .cash = 13.07, .total = 13.07,
+             .items = {SellItem{.item = *bread.id, .name = bread.name, .unit = *bread.units[0].id,
+                                .unitName = bread.units[0].name, .qty = 1, .price = 13.07}}}));
+    const auto own = tillB->userHelper->createUser(
+        manager, User{.name = QStringLiteral("سلمى"), .username = QStringLiteral("salma"),
+                      .roles = {QStringLiteral("sell")}, .password = QStringLiteral("own pass 5")});
+    ASSERT_TRUE(own);
+    tillB.reset();
+
+    // Meanwhile A deletes both cashiers and both customers; the cloud drops them.
+    for (const QString& id : userIds)
+        ASSERT_TRUE(a.userHelper->deleteUser(manager, *a.userHelper->findUser(id)));
+    for (const QString& id : customerIds)
+        ASSERT_TRUE(a.accountHelper->deleteAccount(manager, *a.accountHelper->findAccount(id)));
+    upload(a);
+    for (const QString& id : userIds) ASSERT_FALSE(inCloud("users", id));
+    for (const QString& id : customerIds) ASSERT_FALSE(inCloud("accounts", id));
+
+    // B starts with the cloud and catches up: what nothing names there is gone, the
+    // cashier and customer of its sale stay for it (locked out, archived), and its own
+    // cashier goes up untouched.
+    tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+    SqliteDatabase& b = tillB->database();
+    ASSERT_TRUE(waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(caughtUp(*tillB->syncService));
+    upload(*tillB);
+    const auto rows = [&](const char* table, const QString& id) {
+        return b.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM \"") + qs(table) + QStringLiteral("\" WHERE id = ?"),
+                          {jText(id)})
+            ->value("n", -1LL);
+    };
+    EXPECT_EQ(rows("users", userIds[1]), 0);
+    EXPECT_EQ(rows("users", temp), 1);
+    EXPECT_EQ(rows("accounts", customerIds[0]), 0);
+    EXPECT_EQ(b.queryOne(QStringLiteral("SELECT archived FROM accounts WHERE id = ?"), {jText(regular)})
+                  ->value("archived", -1LL),
+              1);
+    for (const char* username : {"temp", "temp2"})
+        EXPECT_FALSE(tillB->userHelper->authenticateUser(QString::fromLatin1(username), QStringLiteral("temp1234")))
+            << username;
+    EXPECT_TRUE(tillB->userHelper->authenticateUser(QStringLiteral("salma"), QStringLiteral("own pass 5")));
+    EXPECT_TRUE(inCloud("users", *own->id));
+    EXPECT_EQ(b.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE user = ? AND customer = ?"),
+                         {jText(temp), jText(regular)})
+                  ->value("n", 0LL),
+              1);
+
+    // Its own cashier, listed back at its next connection, goes as well when A deletes
+    // it while B is closed.
+    const auto reopenB = [&] {
+        tillB.reset();
+        tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+        return waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000) &&
+               caughtUp(*tillB->syncService);
+    };
+    const auto lockOf = [&] {
+        return tillB->database()
+            .queryOne(QStringLiteral("SELECT password FROM users WHERE id = ?"), {jText(temp)})
+            ->value("password", std::string());
+    };
+    const std::string locked = lockOf();
+    ASSERT_TRUE(reopenB());
+    EXPECT_EQ(lockOf(), locked) << "the kept cashier was dealt with again";
+    tillB.reset();
+    ASSERT_TRUE(waitUntil([&] { return a.userHelper->findUser(*own->id).has_value(); }, 15000));
+    ASSERT_TRUE(a.userHelper->deleteUser(manager, *a.userHelper->findUser(*own->id)));
+    upload(a);
+    ASSERT_FALSE(inCloud("users", *own->id));
+    ASSERT_TRUE(reopenB());
+    EXPECT_FALSE(tillB->userHelper->findUser(*own->id));
+    EXPECT_FALSE(tillB->userHelper->authenticateUser(QStringLiteral("salma"), QStringLiteral("own pass 5")));
+}
+
+TEST_F(SyncCloudTest, ADeviceGetsBackHiddenTheItemItsDocumentsNameThatAnotherTillDeletedAndReturnsIt)
+{
+    const QString riceCarton = QStringLiteral("6281000000073");
+    openPaired();
+    DatabaseService& a = *service;
+    tillB = openTill(QStringLiteral("till-b.db"));
+    const QString rice = *a.itemHelper->findItemBySerial(riceCarton)->id;
+
+    // B sells three cartons of rice (ten kilos each) and takes one back; A never sold any.
+    const Sell sale = sell(*tillB, riceCarton, 3, 110.05);
+    SellItem one = sale.items.at(0);
+    one.qty = 1;
+    ASSERT_TRUE(tillB->salesHelper->processReturn(User{.id = sale.user, .roles = {QStringLiteral("sales")}}, *sale.id,
+                                                  {one}, QStringLiteral("torn"), ReturnKind::Lines));
+    upload(*tillB);
+    ASSERT_TRUE(a.itemHelper->deleteItem(stocker(), *a.itemHelper->findItemById(rice)));
+    upload(a);
+    ASSERT_FALSE(inCloud("items", rice));
+    ASSERT_TRUE(waitUntil([&] { return !tillB->itemHelper->findItemBySerial(riceCarton); }, 15000));
+
+    // A third device recovers the shop: the rice is there for B's documents, out of sight.
+    auto tillC = openTill(QStringLiteral("till-c.db"));
+    std::optional<SyncService::RecoveryProgress> recovered;
+    tillC->syncService->recoverAll({}, {}, [&](const SyncService::RecoveryProgress& p) { recovered = p; });
+    ASSERT_TRUE(waitUntil([&] { return recovered.has_value(); }, 60000));
+    ASSERT_TRUE(recovered->complete());
+    DatabaseService& c = *tillC;
+    ASSERT_TRUE(c.itemHelper->findItemById(rice));
+    EXPECT_EQ(c.itemHelper->countItems(Filter{"id = ?", {jText(rice)}}), 0);
+    EXPECT_FALSE(c.itemHelper->findItemBySerial(riceCarton));
+    EXPECT_DOUBLE_EQ(stockOf(c, rice), -20);  // 30 kilos out, 10 back
+
+    // It reprints the sale and takes back one more carton: ten kilos.
+    const std::optional<Sell> onC = c.salesHelper->findSale(*sale.id);
+    ASSERT_TRUE(onC && onC->items.size() == 1u);
+    const test::PdfProbe receipt = test::PdfProbe::fromFile(Invoice80::createSell(
+        QStringLiteral("SAR"), Device{}, pdf::bundledFont(pdf::BundledFont::Regular), std::nullopt, *onC));
+    ASSERT_TRUE(receipt.ok());
+    EXPECT_TRUE(test::PdfProbe::reads(receipt.text(), QStringLiteral("330.15")));
+    SellItem again = onC->items[0];
+    again.qty = 1;
+    const auto returned = c.salesHelper->processReturn(User{.id = sale.user, .roles = {QStringLiteral("sales")}},
+                                                       *sale.id, {again}, QStringLiteral("torn"), ReturnKind::Lines);
+    ASSERT_TRUE(returned) << int(returned.refusals().front().code);
+    EXPECT_DOUBLE_EQ(stockOf(c, rice), -10);
+    tillC.reset();
+
+    // A, which removed the rice, pulls the sales when the cloud asks: the rice comes back
+    // hidden there too.
+    ASSERT_FALSE(a.itemHelper->findItemById(rice));
+    push(QStringLiteral("sync-request"), {{"table", "sales"}});
+    ASSERT_TRUE(waitUntil([&] { return a.itemHelper->findItemById(rice).has_value(); }, 15000));
+    EXPECT_EQ(a.itemHelper->countItems(Filter{"id = ?", {jText(rice)}}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue WHERE tableName = 'items'")), 0);
 }
 
 TEST_F(SyncCloudTest, EachTillKeepsItsOwnShiftAndNeverEndsOrUploadsTheOthers)

@@ -222,10 +222,18 @@ TEST_F(UserHelperTest, UpdateDeleteAndCloudWrites)
     ASSERT_TRUE(users().updateUser(manager, renamed));
     EXPECT_EQ(users().findUser(*b->id)->name, QStringLiteral("Bee"));
 
-    const size_t queued = queuedRows(db()).size();
+    // A's creation never went up: its deletion takes it off the queue. C's, once the
+    // cloud has it, goes up as a deletion.
+    const size_t waiting = queuedRows(db()).size();
     EXPECT_EQ(*users().deleteUser(manager, *a), 1);
     EXPECT_EQ(*users().deleteUser(manager, *a), 0);
-    EXPECT_EQ(queuedRows(db()).size(), queued);
+    EXPECT_EQ(queuedRows(db()).size(), waiting - 1);
+    for (const QueuedRow& row : queuedRows(db())) EXPECT_NE(row.recordId, *a->id);
+    const auto c = users().createUser(manager, makeUser(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("pw")));
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    EXPECT_EQ(*users().deleteUser(manager, *c), 1);
+    const std::vector<QueuedRow> queued{{"users", *c->id, "DELETE"}};
+    EXPECT_EQ(queuedRows(db()), queued);
 
     Json doc = {{"_id", "cloud1"}, {"name", "Cloud"}, {"username", "cloud"}, {"roles", Json::array({"sell", "buy"})},
                 {"password", "typed"}, {"lastModified", "2025-01-01T10:00:00.000"}};
@@ -249,7 +257,7 @@ TEST_F(UserHelperTest, UpdateDeleteAndCloudWrites)
     users().applyServerDelete(QStringLiteral("unknown"));
     users().applyServerDelete(QStringLiteral("cloud1"));
     EXPECT_EQ(users().countUsers(Filter::all()), 1);
-    EXPECT_EQ(queuedRows(db()).size(), queued);
+    EXPECT_EQ(queuedRows(db()), queued);
 }
 
 }  // namespace

@@ -96,12 +96,12 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
               (Refusals{{RefusalCode::RecordMissing}}));
     EXPECT_EQ(uiUpdates, 1);
 
-    // Delete: gone from table and cache, nothing queued.
+    // Delete: gone from table and cache, queued for the cloud and the other tills.
     EXPECT_EQ(*helper().deleteAccount(bookkeeper, *updated), 1);
     EXPECT_FALSE(helper().findAccount(*created->id));
     EXPECT_FALSE(service().ledger().accountById(*created->id));
     expectCacheEqualsTable();
-    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"accounts", *created->id, "DELETE"}}));
     EXPECT_EQ(helper().deleteAccount(bookkeeper, *updated).refusals(), (Refusals{{RefusalCode::RecordMissing}}));
 }
 
@@ -628,7 +628,10 @@ TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
         }
         EXPECT_EQ(helper().deleteAccount(seller, stale).refusals(),
                   (Refusals{{RefusalCode::MissingRole, {QStringLiteral("bonds")}}}));
-        EXPECT_TRUE(queuedRows(db()).empty());
+        // Only a deletion made goes up to the cloud.
+        const std::vector<QueuedRow> queued =
+            c.message ? std::vector<QueuedRow>{} : std::vector<QueuedRow>{{"accounts", id, "DELETE"}};
+        EXPECT_EQ(queuedRows(db()), queued);
     }
 }
 
