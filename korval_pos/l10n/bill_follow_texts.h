@@ -12,7 +12,12 @@
       "تغيّرت الفاتورة إلى %1؛ لم يُحصَّل شيء. أعد الدفع") \
     /* the open payment dialog's notes; %1: the new total */ \
     X(billChangedNoteFormat, "The bill changed: the total is now %1", "تغيّرت الفاتورة: الإجمالي الآن %1") \
-    X(tableBilledNote, "This table was billed elsewhere", "تمت فوترة هذه الطاولة من جهاز آخر")
+    X(tableBilledNote, "This table was billed elsewhere", "تمت فوترة هذه الطاولة من جهاز آخر") \
+    /* the order a tab held went to another sale; %1: that sale's invoice number */ \
+    X(tableBilledByFormat, "This table was billed elsewhere, invoice %1; nothing was charged here", \
+      "تمت فوترة هذه الطاولة من جهاز آخر، الفاتورة %1؛ لم يُحصَّل شيء هنا") \
+    /* the open payment dialog of a bill that is gone offers only this */ \
+    X(closeGoneBill, "Close", "إغلاق")
 
 namespace korval {
 

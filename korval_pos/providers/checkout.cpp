@@ -98,7 +98,7 @@ Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKi
     if (auto refused = missingRole(actor, {kSell})) return *refused;
     const SellTab* tab = m_tabs.tabById(tabId);
     if (!tab) return Refusal{RefusalCode::NoActiveTab};
-    if (m_tabs.billedElsewhere(*tab)) return Refusal{RefusalCode::NotAnOpenOrder};
+    if (m_tabs.billedElsewhere(*tab)) return billedElsewhere(*tab);
 
     Refusals problems;
     if (tab->sellItems().empty()) problems.push_back({RefusalCode::CartEmpty});
@@ -118,7 +118,7 @@ Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKi
     // The order the tab holds, as stored now: billed elsewhere, or grown by lines the
     // tab did not show, it is not paid from this look at it.
     switch (m_tabs.followHeldOrder(tabId)) {
-    case SellTabsProvider::HeldOrder::Billed: return Refusal{RefusalCode::NotAnOpenOrder};
+    case SellTabsProvider::HeldOrder::Billed: return billedElsewhere(*m_tabs.tabById(tabId));
     case SellTabsProvider::HeldOrder::Changed: return billChanged(*m_tabs.tabById(tabId));
     case SellTabsProvider::HeldOrder::Shown: break;
     }
@@ -137,6 +137,12 @@ void Checkout::cancel() { finish(); }
 void Checkout::totalShown(double total)
 {
     if (m_running) m_running->shownTotal = total;
+}
+
+Refusal Checkout::billedElsewhere(const SellTab& tab) const
+{
+    const std::optional<QString> by = m_tabs.billedBy(tab);
+    return by ? Refusal{RefusalCode::NotAnOpenOrder, {*by}} : Refusal{RefusalCode::NotAnOpenOrder};
 }
 
 Refusal Checkout::billChanged(const SellTab& tab) const
@@ -178,7 +184,7 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
     const SellTabsProvider::HeldOrder held = m_tabs.followHeldOrder(run.tabId);
     if (held == SellTabsProvider::HeldOrder::Billed || m_tabs.billedElsewhere(*tab)) {
         finish();
-        return Refusal{RefusalCode::NotAnOpenOrder};
+        return billedElsewhere(*tab);
     }
     if (held == SellTabsProvider::HeldOrder::Changed ||
         checkoutCents(m_tabs.totals(*tab).totalDue) != checkoutCents(run.shownTotal)) {
@@ -219,8 +225,11 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
     // Stored: from here on nothing may undo or hide the sale, and the tab is emptied
     // whatever fails, so that it cannot be sold twice.
     try {
+        const QString table = m_tabs.heldTableId(*tab);
         m_tabs.discardPendingSave(run.tabId);
         m_tabs.resetSoldTab(run.tabId);
+        // Another tab holding the same order follows the sale as a peer's: it is emptied.
+        if (!table.isEmpty()) m_tabs.followStoredOrder(table);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sell] Failed to reset tab: ") + QString::fromUtf8(e.what()));
     }

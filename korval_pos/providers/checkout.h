@@ -63,7 +63,8 @@ public:
     // "sell", CheckoutRunning, NoActiveTab (no such tab),
     // CartEmpty, CartTotalNotPositive, LineQuantityNotPositive and
     // LinePriceNotPositive per line, DelayedWithoutCustomer, MissingRole "sellEdit" for
-    // a cart discount (checked again on completion); NotAnOpenOrder for a tab emptied
+    // a cart discount (checked again on completion); NotAnOpenOrder (with the number of
+    // the sale that billed it, when known) for a tab emptied
     // because the table's order it held was billed elsewhere. Saves the pending open
     // orders first, so that a cancelled checkout loses nothing; then the order the tab
     // holds is read again: billed meanwhile, NotAnOpenOrder; grown by lines the tab did
@@ -127,6 +128,7 @@ private:
 
     void finish();
     Refusal billChanged(const SellTab& tab) const;
+    Refusal billedElsewhere(const SellTab& tab) const;
     // A typed cart discount or a chosen discount fee: "sellEdit" only.
     bool givesDiscount(const SellTab& tab) const;
     void queuePrint(const Sell& sale, bool saved, const QString& tabId);

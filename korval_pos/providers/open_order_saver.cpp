@@ -67,10 +67,18 @@ void OpenOrderSaver::saveTab(const QString& tabId)
     }
     std::optional<OpenOrderFailure> failure;
     try {
+        // A line another tab or a peer stored and this tab never showed is not the
+        // cashier's to delete: it joins the tab first.
+        if (const std::optional<QString> held = tab->openSaleId())
+            if (const std::optional<Sell> now = m_database.salesHelper->findSale(*held);
+                now && now->status == QLatin1String("open"))
+                m_tabs.keepUnseenLines(tabId, *now);
+        tab = m_tabs.tabById(tabId);
+        if (!tab) return;
         const Outcome<Sell> stored = m_database.salesHelper->saveOpenOrder(
             *actor, m_tabs.openOrderFromTab(*tab, idText(actor->id), actor->name));
         if (!stored) failure = stored.refusals();
-        else if (stored->id) m_tabs.setOpenSaleId(tabId, *stored->id);
+        else m_tabs.orderSaved(tabId, *stored);
     } catch (...) {
         // A slot must not let it reach the event loop, which would end the process.
         failure = std::current_exception();

@@ -9,7 +9,8 @@
 // refuses or that fails is reported to the failure sink (the shell shows it to the
 // cashier) and leaves the tab dirty for the next round. The orders are saved as the
 // acting user's, whoever the actor source names at that moment; without one nothing
-// is saved.
+// is saved. A save never deletes a stored line the tab did not show, and every other tab
+// holding the order follows it.
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/outcome.h"
 

@@ -318,7 +318,10 @@ void SellTabsProvider::clear(SellTab& tab)
     tab.setCustomer(std::nullopt);
     tab.setDiscount(QStringLiteral("0.00"));
     tab.clearFees();
+    // Still holding its table's order, the tab knows which stored lines it emptied.
+    QSet<QString> known = tab.openSaleId() ? m_cart[tab.id()].storedLineIds : QSet<QString>{};
     m_cart[tab.id()] = CartState{};
+    m_cart[tab.id()].storedLineIds = std::move(known);
     // The emptied tab takes the next invoice, which gets the automatic fees again.
     applyAutoFees(tab);
     tab.updateLastModified();
@@ -416,6 +419,7 @@ void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const 
     m_cart[tab->id()].heldTable.reset();
     m_cart[tab->id()].billedElsewhere = false;
     tab->setOpenSaleId(order);
+    if (openSale) m_cart[tab->id()].storedLineIds.clear();
     if (takesOrder) takeOrder(*tab, *openSale);
     reprice(*tab);
     tab->updateLastModified();
@@ -425,6 +429,10 @@ void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const 
 void SellTabsProvider::takeOrder(SellTab& tab, const Sell& order)
 {
     tab.replaceAllItems(order.items);
+    QSet<QString>& known = m_cart[tab.id()].storedLineIds;
+    known.clear();
+    for (const SellItem& line : order.items)
+        if (line.id) known.insert(*line.id);
     // The stored lines carry the cart discount spread over them already.
     m_cart[tab.id()].cartDiscount = 0;
     tab.clearFees();
@@ -435,7 +443,14 @@ void SellTabsProvider::takeOrder(SellTab& tab, const Sell& order)
     }
 }
 
-void SellTabsProvider::dropBilledOrder(SellTab& tab)
+QString SellTabsProvider::heldTableId(const SellTab& tab) const
+{
+    if (tab.selectedTable()) return tab.selectedTable()->id.value_or(QString());
+    const auto it = m_cart.constFind(tab.id());
+    return it != m_cart.cend() && it->heldTable ? it->heldTable->id.value_or(QString()) : QString();
+}
+
+void SellTabsProvider::dropBilledOrder(SellTab& tab, const QString& tableId)
 {
     // The order became a sale elsewhere: its lines must not be charged again here.
     tab.setOpenSaleId(std::nullopt);
@@ -446,12 +461,14 @@ void SellTabsProvider::dropBilledOrder(SellTab& tab)
     applyAutoFees(tab);
     reprice(tab);
     m_cart[tab.id()].billedElsewhere = true;
+    if (m_sales && !tableId.isEmpty()) m_cart[tab.id()].billedBy = m_sales->lastTableBillNo(tableId);
 }
 
 void SellTabsProvider::followStoredOrder(const QString& tableId)
 {
     if (!m_sales || tableId.isEmpty()) return;
     std::optional<std::optional<Sell>> stored;  // read once, for the first tab at the table
+    QStringList billed;
     for (SellTab& tab : m_tabs) {
         const bool atTable = tab.selectedTable() && tab.selectedTable()->id == tableId;
         const CartState& cart = m_cart[tab.id()];
@@ -465,13 +482,15 @@ void SellTabsProvider::followStoredOrder(const QString& tableId)
             tab.setOpenSaleId(order->id);
             reprice(tab);
         } else if (tab.openSaleId()) {
-            dropBilledOrder(tab);
+            dropBilledOrder(tab, tableId);
+            billed << tab.id();
         } else {
             continue;
         }
         tab.updateLastModified();
         emit changed();
     }
+    for (const QString& id : std::as_const(billed)) emit tabOrderBilled(id);
 }
 
 SellTabsProvider::HeldOrder SellTabsProvider::followHeldOrder(const QString& tabId)
@@ -491,7 +510,7 @@ SellTabsProvider::HeldOrder SellTabsProvider::followHeldOrder(const QString& tab
         takeOrder(tab, *order);
         reprice(tab);
     } else {
-        dropBilledOrder(tab);
+        dropBilledOrder(tab, heldTableId(tab));
     }
     tab.updateLastModified();
     emit changed();
@@ -502,6 +521,12 @@ bool SellTabsProvider::billedElsewhere(const SellTab& tab) const
 {
     const auto it = m_cart.constFind(tab.id());
     return it != m_cart.cend() && it->billedElsewhere;
+}
+
+std::optional<QString> SellTabsProvider::billedBy(const SellTab& tab) const
+{
+    const auto it = m_cart.constFind(tab.id());
+    return it != m_cart.cend() && it->billedElsewhere ? it->billedBy : std::nullopt;
 }
 
 bool SellTabsProvider::keepsOpenOrder(const SellTab& tab) const
@@ -664,6 +689,46 @@ void SellTabsProvider::setOpenSaleId(const QString& tabId, const QString& openSa
     const int index = indexOfTab(tabId);
     if (index >= 0)
         m_tabs[static_cast<size_t>(index)].setOpenSaleId(openSaleId);
+}
+
+int SellTabsProvider::keepUnseenLines(const QString& tabId, const Sell& stored)
+{
+    const int index = indexOfTab(tabId);
+    if (index < 0 || !stored.id || m_tabs[static_cast<size_t>(index)].openSaleId() != stored.id) return 0;
+    SellTab& tab = m_tabs[static_cast<size_t>(index)];
+    const QSet<QString>& known = m_cart[tab.id()].storedLineIds;
+    QSet<QString> shown;
+    for (const SellTab::Line& line : tab.sellItems())
+        if (line->id) shown.insert(*line->id);
+    std::vector<SellItem> lines;
+    for (const SellTab::Line& line : tab.sellItems()) lines.push_back(*line);
+    const std::size_t before = lines.size();
+    for (const SellItem& line : stored.items)
+        if (line.id && !known.contains(*line.id) && !shown.contains(*line.id) && line.qty > 0) lines.push_back(line);
+    const int joined = static_cast<int>(lines.size() - before);
+    if (joined == 0) return 0;
+    tab.replaceAllItems(lines);
+    reprice(tab);
+    tab.updateLastModified();
+    emit changed();
+    return joined;
+}
+
+void SellTabsProvider::orderSaved(const QString& tabId, const Sell& stored)
+{
+    if (!stored.id) return;
+    setOpenSaleId(tabId, *stored.id);
+    QSet<QString>& known = m_cart[tabId].storedLineIds;
+    known.clear();
+    for (const SellItem& line : stored.items)
+        if (line.id) known.insert(*line.id);
+    for (SellTab& other : m_tabs) {
+        if (other.id() == tabId || other.openSaleId() != stored.id) continue;
+        takeOrder(other, stored);
+        reprice(other);
+        other.updateLastModified();
+        emit changed();
+    }
 }
 
 }  // namespace korval

@@ -129,6 +129,11 @@ public:
     // The tab was emptied because its order was billed elsewhere, and no line or table
     // was put on it since: its checkout says so rather than that the cart is empty.
     bool billedElsewhere(const SellTab& tab) const;
+    // The number of the sale that billed it, when known.
+    std::optional<QString> billedBy(const SellTab& tab) const;
+    // The table whose order the tab holds: its own, or the one it left holding it; empty
+    // when none.
+    QString heldTableId(const SellTab& tab) const;
     // Its open order is kept stored: the tab is at a table, or holds its table's order
     // under another order type.
     bool keepsOpenOrder(const SellTab& tab) const;
@@ -153,6 +158,13 @@ public:
     Sell openOrderFromTab(const SellTab& tab, const QString& userId, const QString& userName) const;
     // The stored order's id, once saved; not a change anyone needs to redraw for.
     void setOpenSaleId(const QString& tabId, const QString& openSaleId);
+    // Before the tab's order is saved over `stored`: stored lines the tab never showed
+    // (another tab's or a peer's, not yet followed) join the tab, so that its save
+    // deletes only lines it showed. How many joined.
+    int keepUnseenLines(const QString& tabId, const Sell& stored);
+    // The tab's order was saved as `stored`: the tab knows its lines as stored, and every
+    // other tab holding that order takes it as it is now, as after a peer's write.
+    void orderSaved(const QString& tabId, const Sell& stored);
 
     static std::vector<SellItem> spreadDiscount(std::vector<SellItem> lines, double discount);
 
@@ -173,6 +185,9 @@ signals:
     void tabLeavingTable(const QString& tabId);
     void flushRequested();
     void discardRequested(const QString& tabId);
+    // A peer's write showed the tab's order billed elsewhere and the tab was emptied
+    // (billedBy names the sale); after changed().
+    void tabOrderBilled(const QString& tabId);
 
 private:
     struct CartState {
@@ -183,6 +198,9 @@ private:
         // The table whose order the tab still holds after leaving it for another order type.
         std::optional<RestaurantTable> heldTable;
         bool billedElsewhere = false;
+        std::optional<QString> billedBy;
+        // The ids of the stored order's lines as the tab last took or saved them.
+        QSet<QString> storedLineIds;
         // The automatic fees this tab has had its chance at, applied or since removed.
         QSet<QString> offeredAutoFees;
     };
@@ -202,8 +220,10 @@ private:
     void moveStoredOrder(SellTab& tab, const RestaurantTable& table);
     // The stored order's lines and fees in place of the tab's own.
     void takeOrder(SellTab& tab, const Sell& order);
-    // Empties the tab whose order became a sale elsewhere, and marks it so.
-    void dropBilledOrder(SellTab& tab);
+    // Empties the tab whose order, held at the table, became a sale elsewhere, and
+    // marks it so.
+    void dropBilledOrder(SellTab& tab, const QString& tableId);
+
 
     std::vector<SellTab> m_tabs;
     int m_active = -1;

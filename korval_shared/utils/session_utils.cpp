@@ -11,7 +11,6 @@ bool SessionUtils::isRefund(const QString& type) { return lowersFigures(type); }
 
 SessionUtils::MoneyRoute SessionUtils::moneyRoute(const QString& type, const std::optional<QString>& sourceType)
 {
-    if (documentTypeOf(type) == DocumentType::DebitNote) return MoneyRoute::AllOnAccount;
     // A refund goes back the way the sale was paid: in cash unless it was owed.
     if (lowersFigures(type) && sourceType)
         if (const std::optional<PaymentKind> paid = PaymentKind::fromStored(*sourceType))

@@ -6,7 +6,8 @@
 // Every document falls in the payment rows by how its money moved, as its journal entry
 // books it: a sale by its cash and e-payment parts, the rest on account; a return or
 // credit note of a sale paid now comes out of the cash, of a sale on account off the
-// account; a debit note goes on account. So cash + e-payment + on account is the total,
+// account; a debit note goes where it was paid: into the till, or owed by its customer.
+// So cash + e-payment + on account is the total,
 // and the tax is what the VAT account took from the shift's documents.
 #include "korval_shared/models/sell.h"
 
@@ -76,7 +77,8 @@ public:
     };
     static MoneyRows moneyRows(const Sell& document, const std::optional<QString>& sourceType);
     // Where a document's money went: its own cash and e-payment parts (the rest on
-    // account), all of it from the cash, or all of it on account.
+    // account; so a sale and a debit note), all of it from the cash, or all of it on
+    // account.
     enum class MoneyRoute { ByPayments, AllCash, AllOnAccount };
     static MoneyRoute moneyRoute(const QString& type, const std::optional<QString>& sourceType);
 

@@ -30,6 +30,7 @@ SellCheckout::SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvide
     connect(&screen, &SellScreen::checkoutRequested, this, &SellCheckout::request);
     connect(&m_checkout, &Checkout::runningChanged, &screen, &SellScreen::setBusy);
     connect(&m_tabs, &SellTabsProvider::changed, this, &SellCheckout::followTab);
+    connect(&m_tabs, &SellTabsProvider::tabOrderBilled, this, &SellCheckout::tellBilled);
 }
 
 std::function<std::shared_ptr<PaymentDialogs>(AppContext&)>& SellCheckout::dialogFactory()
@@ -73,15 +74,29 @@ void SellCheckout::followTab()
     const SellTab* tab = m_tabs.tabById(m_checkout.tabId());
     if (!tab) return;
     const BillFollowTexts& s = BillFollowTexts::of();
-    if (m_tabs.billedElsewhere(*tab)) {
-        // Its answer will be refused; the dialog says why before the cashier answers.
-        m_dialogs->followBill(m_checkout.shownTotal(), s.tableBilledNote());
-        return;
-    }
+    // A bill gone elsewhere is told by tellBilled.
+    if (m_tabs.billedElsewhere(*tab)) return;
     const double total = m_checkout.grandTotal();
     if (std::llround(total * 100) == std::llround(m_checkout.shownTotal() * 100)) return;
     if (m_dialogs->followBill(total, s.billChangedNoteFormat().arg(isolated(DoubleActions::formatCurrency(total)))))
         m_checkout.totalShown(total);
+}
+
+QString SellCheckout::billedText(const QString& tabId, bool note) const
+{
+    const BillFollowTexts& s = BillFollowTexts::of();
+    const SellTab* tab = m_tabs.tabById(tabId);
+    const std::optional<QString> by = tab ? m_tabs.billedBy(*tab) : std::nullopt;
+    if (by) return s.tableBilledByFormat().arg(isolated(*by));
+    return note ? s.tableBilledNote() : s.tableBilled();
+}
+
+void SellCheckout::tellBilled(const QString& tabId)
+{
+    // The dialog of this tab's checkout says it; its answer would be refused.
+    if (m_checkout.isRunning() && m_checkout.tabId() == tabId && m_dialogs && m_dialogs->billGone(billedText(tabId, true)))
+        return;
+    AlertStack::instance().showAlert({RefusalTexts::of().salesTitle(), billedText(tabId, false)}, true);
 }
 
 void SellCheckout::answered(const std::optional<TransactionResult>& result)
@@ -105,7 +120,8 @@ void SellCheckout::showRefusals(const Refusals& refusals) const
         MessageData card = refusalCard(refusal);
         // The checkout's words for a bill that went elsewhere or changed under the dialog
         // (the store's own total mismatch carries no total).
-        if (refusal.code == RefusalCode::NotAnOpenOrder) card = {sales, bill.tableBilled()};
+        if (refusal.code == RefusalCode::NotAnOpenOrder)
+            card = {sales, refusal.args.isEmpty() ? bill.tableBilled() : bill.tableBilledByFormat().arg(isolated(refusal.args[0]))};
         else if (refusal.code == RefusalCode::SaleTotalMismatch && !refusal.args.isEmpty())
             card = {sales, bill.billChangedFormat().arg(isolated(refusal.args[0]))};
         AlertStack::instance().showAlert(card, true);

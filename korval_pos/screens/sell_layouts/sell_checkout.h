@@ -33,6 +33,9 @@ public:
     // now shows the total with the note. False when none is open to show it; the
     // checkout then refuses its answer.
     virtual bool followBill(double /*total*/, const QString& /*note*/) { return false; }
+    // The bill went to a sale elsewhere while a dialog is open: it says so with the note
+    // and offers only closing. False when none is open.
+    virtual bool billGone(const QString& /*note*/) { return false; }
 };
 
 class SellCheckout : public QObject {
@@ -54,6 +57,9 @@ private:
     void answered(const std::optional<TransactionResult>& result);
     // While the dialog is open, the tab's bill as it is now goes to the dialog.
     void followTab();
+    // A tab's order billed elsewhere: its open dialog says so, else a card names the sale.
+    void tellBilled(const QString& tabId);
+    QString billedText(const QString& tabId, bool note) const;
     void showRefusals(const Refusals& refusals) const;
 
     SellScreen& m_screen;

@@ -106,6 +106,18 @@ public:
         }
         return false;
     }
+    bool billGone(const QString& note) override
+    {
+        if (m_cash && !m_cash->isClosing()) {
+            m_cash->billGone(note);
+            return true;
+        }
+        if (m_confirm && !m_confirm->isClosing()) {
+            m_confirm->billGone(note);
+            return true;
+        }
+        return false;
+    }
 
 private:
     AppContext& m_context;

@@ -5,8 +5,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korval {
 
@@ -60,6 +63,19 @@ void playDialogOpening(QWidget* card, int ms)
         effect->setOpacity(std::min<qreal>(1, v));
         effect->setScale(0.8 + 0.2 * v);
     });
+}
+
+void growToContent(QWidget* card)
+{
+    if (QLayout* own = card->layout()) own->activate();
+    int wanted = card->sizeHint().height();
+    if (card->hasHeightForWidth()) wanted = std::max(wanted, card->heightForWidth(card->width()));
+    const QWidget* parent = card->parentWidget();
+    if (parent) wanted = std::min(wanted, parent->height());
+    const int grow = wanted - card->height();
+    if (grow <= 0) return;
+    const int top = std::max(0, card->y() - grow / 2);
+    card->setGeometry(card->x(), parent ? std::min(top, parent->height() - wanted) : top, card->width(), wanted);
 }
 
 }  // namespace korval

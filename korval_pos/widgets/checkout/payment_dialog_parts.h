@@ -30,4 +30,8 @@ DialogHeader makeDialogHeader(QWidget* card, const QColor& colour, const QString
 // Scales the card from 0.8 to 1 with a slight overshoot while it fades in.
 void playDialogOpening(QWidget* card, int ms = 300);
 
+// The card grows (about its middle, within its parent) to what its content now needs:
+// a note shown after it opened must not push its keys under its buttons.
+void growToContent(QWidget* card);
+
 }  // namespace korval

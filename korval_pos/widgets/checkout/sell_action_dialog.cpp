@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
 
+#include "korval_pos/l10n/bill_follow_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
@@ -177,6 +178,14 @@ SellActionDialog::SellActionDialog(AppProvider& app, PaymentKind kind, double to
                                   .arg(colour.name()));
         buttons->addWidget(button, 1);
     }
+    m_gone = new QPushButton(QStringLiteral("✕  ") + BillFollowTexts::of().closeGoneBill(), this);
+    m_gone->setMinimumHeight(48);
+    m_gone->setFocusPolicy(Qt::NoFocus);
+    m_gone->setCursor(Qt::PointingHandCursor);
+    m_gone->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #455A64; border: 1px solid #B0BEC5;"
+                                         " border-radius: 12px; font-size: 15px; font-weight: 600; }"));
+    m_gone->hide();
+    buttons->addWidget(m_gone, 1);
     column->addLayout(buttons);
 
     // The amount due, selected: what the cashier types replaces it.
@@ -187,6 +196,7 @@ SellActionDialog::SellActionDialog(AppProvider& app, PaymentKind kind, double to
     refreshDifference();
 
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
+    connect(m_gone, &QPushButton::clicked, this, [this] { done(); });
     connect(m_save, &QPushButton::clicked, this, [this] { submit(false); });
     connect(m_print, &QPushButton::clicked, this, [this] { submit(true); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(false); });
@@ -212,6 +222,7 @@ SellActionDialog* SellActionDialog::ask(ModalHost& modals, AppProvider& app, Pay
 
 void SellActionDialog::followBill(double total, const QString& note)
 {
+    if (m_billGone) return;
     const std::optional<double> typed = amount();
     const bool asOpened = isCash() && typed && cents(*typed) == cents(m_total);
     m_total = total;
@@ -221,8 +232,28 @@ void SellActionDialog::followBill(double total, const QString& note)
         m_field->selectAll();
     }
     refreshDifference();
+    showBillNote(note);
+}
+
+void SellActionDialog::billGone(const QString& note)
+{
+    m_billGone = true;
+    // Nothing is left to pay here: no amount, change or key that could suggest it.
+    m_totalLabel->clear();
+    m_difference->clear();
+    showFieldError(m_error, QString());
+    for (QWidget* w : {static_cast<QWidget*>(m_field), static_cast<QWidget*>(m_keyPad), m_quickColumn}) w->setEnabled(false);
+    m_save->hide();
+    m_print->hide();
+    m_gone->show();
+    showBillNote(note);
+}
+
+void SellActionDialog::showBillNote(const QString& note)
+{
     m_billNote->setText(note);
     m_billNote->show();
+    growToContent(this);
 }
 
 QString SellActionDialog::billNoteText() const { return m_billNote->isHidden() ? QString() : m_billNote->text(); }
@@ -233,6 +264,7 @@ std::optional<double> SellActionDialog::amount() const { return m_field->value()
 
 std::optional<TransactionResult> SellActionDialog::accept(bool print)
 {
+    if (m_billGone) return std::nullopt;
     const SellTexts& s = SellTexts::of();
     QString refusal;
     const std::optional<double> typed = amount();
@@ -247,20 +279,21 @@ std::optional<TransactionResult> SellActionDialog::accept(bool print)
 
 void SellActionDialog::submit(bool print)
 {
-    if (isClosing()) return;
+    if (isClosing() || m_billGone) return;
     if (const std::optional<TransactionResult> result = accept(print)) done(QVariant::fromValue(*result));
 }
 
 void SellActionDialog::pressKey(QChar key)
 {
-    m_field->appendKey(key);
+    // As the keyboard would: the amount opens selected, and the first key replaces it.
+    m_field->pressKey(key);
     m_field->setFocus();
 }
 
 void SellActionDialog::refreshDifference()
 {
     const std::optional<double> typed = amount();
-    if (!typed) {
+    if (!typed || m_billGone) {
         m_difference->clear();
         return;
     }

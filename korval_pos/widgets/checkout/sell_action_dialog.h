@@ -47,6 +47,10 @@ public:
     // answer follow `total`, and the note says why. An amount still as it opened (the
     // whole total, in cash) follows too; an amount typed stays.
     void followBill(double total, const QString& note);
+    // The bill is gone (billed elsewhere): the note says so, the dialog shows no figure
+    // for it any more and offers only closing.
+    void billGone(const QString& note);
+    bool isBillGone() const { return m_billGone; }
     // The note over the amount, empty while none.
     QString billNoteText() const;
 
@@ -61,6 +65,8 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* printButton() const { return m_print; }
     QToolButton* closeButton() const { return m_close; }
+    // The footer's one button once the bill is gone.
+    QPushButton* goneButton() const { return m_gone; }
     const std::vector<QPushButton*>& quickButtons() const { return m_quickButtons; }
     bool hasQuickColumn() const;
     QString totalText() const;
@@ -75,6 +81,7 @@ public:
 
 private:
     void submit(bool print);
+    void showBillNote(const QString& note);
     void pressKey(QChar key);
     void refreshDifference();
     void rebuildQuicks();
@@ -99,7 +106,9 @@ private:
     QStringList m_shownQuicks;
     QPushButton* m_save;
     QPushButton* m_print;
+    QPushButton* m_gone;
     QToolButton* m_close;
+    bool m_billGone = false;
 };
 
 }  // namespace korval

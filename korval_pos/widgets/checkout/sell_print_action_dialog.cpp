@@ -223,8 +223,20 @@ QString SellPrintActionDialog::printerStatus() const { return m_printer->text();
 
 void SellPrintActionDialog::followBill(const QString& note)
 {
+    if (m_billGone) return;
     m_billNote->setText(note);
     m_billNote->show();
+    growToContent(this);
+}
+
+void SellPrintActionDialog::billGone(const QString& note)
+{
+    m_billGone = true;
+    for (QAbstractButton* card : m_cards) card->setEnabled(false);
+    m_confirm->hide();
+    m_billNote->setText(note);
+    m_billNote->show();
+    growToContent(this);
 }
 
 QString SellPrintActionDialog::billNoteText() const { return m_billNote->isHidden() ? QString() : m_billNote->text(); }
@@ -255,7 +267,7 @@ void SellPrintActionDialog::showEvent(QShowEvent* event)
 
 void SellPrintActionDialog::confirm()
 {
-    if (isClosing()) return;
+    if (isClosing() || m_billGone) return;
     done(QVariant::fromValue(resultFor(m_selected)));
 }
 

@@ -46,6 +46,9 @@ public:
     QString printerStatus() const;
     // The bill changed while the dialog is open: the note says so (with the new total).
     void followBill(const QString& note);
+    // The bill is gone (billed elsewhere): the note says so and only closing is offered.
+    void billGone(const QString& note);
+    bool isBillGone() const { return m_billGone; }
     // The note under the header, empty while none.
     QString billNoteText() const;
 
@@ -67,6 +70,7 @@ private:
     QLabel* m_printer;
     QLabel* m_billNote;
     bool m_slid = false;
+    bool m_billGone = false;
 };
 
 }  // namespace korval

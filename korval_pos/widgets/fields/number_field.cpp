@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace korval {
 
 NumberField::NumberField(const NumberRule& rule, QWidget* parent) : QLineEdit(parent), m_rule(rule)
@@ -37,16 +39,27 @@ QString NumberField::missingText() const
     return word.isEmpty() ? numberFaultText(NumberFault::Incomplete, m_rule) : word;
 }
 
-bool NumberField::appendKey(QChar key)
+bool NumberField::pressKey(QChar key)
 {
-    QString next = text() + key;
+    const QString now = text();
+    const int from = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int to = hasSelectedText() ? from + selectedText().size() : from;
+    QString next = now.left(from) + key + now.mid(to);
+    int cursor = from + 1;
     // As a calculator writes it: no zero before a whole number, a 0 before a point.
-    while (next.size() > 1 && next.front() == QLatin1Char('0') && next.at(1).isDigit()) next.remove(0, 1);
-    if (next.size() > 1 && next.front() == QLatin1Char('.')) next.prepend(QLatin1Char('0'));
+    while (next.size() > 1 && next.front() == QLatin1Char('0') && next.at(1).isDigit()) {
+        next.remove(0, 1);
+        cursor = std::max(cursor - 1, 0);
+    }
+    if (next.size() > 1 && next.front() == QLatin1Char('.')) {
+        next.prepend(QLatin1Char('0'));
+        ++cursor;
+    }
     const NumberFault fault = readNumber(next, m_rule).fault;
     // An unfinished number (a lone point) may still grow into one.
     if (fault == NumberFault::None || fault == NumberFault::Incomplete) {
         setText(next);
+        setCursorPosition(cursor);
         return true;
     }
     m_fault = fault;
@@ -54,6 +67,12 @@ bool NumberField::appendKey(QChar key)
     update();
     emit faultChanged(m_shown);
     return false;
+}
+
+bool NumberField::appendKey(QChar key)
+{
+    end(false);
+    return pressKey(key);
 }
 
 void NumberField::refresh()

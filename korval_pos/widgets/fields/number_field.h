@@ -37,8 +37,11 @@ public:
     // a blank or unfinished text; empty when the text reads.
     QString missingText() const;
 
-    // A key of an on-screen keypad ("0"…"9" or "."), put at the end of the text. A key
-    // after which the text would not read is refused with its word, and the text stays.
+    // A key of an on-screen keypad ("0"…"9" or "."), as the same key of the keyboard
+    // puts it: in place of the selection, else at the cursor. A key after which the text
+    // would not read is refused with its word, and the text stays.
+    bool pressKey(QChar key);
+    // The same key put at the end of the text, whatever is selected.
     bool appendKey(QChar key);
 
     // A zero shown is selected whenever the field takes the focus, by a click or a key,

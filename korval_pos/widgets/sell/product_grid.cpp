@@ -45,11 +45,8 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return item.displayName();
-        case ProductGrid::PriceTextRole: {
-            // The first unit's price; an item without units shows its own.
-            const double price = item.units.empty() ? item.price.value_or(0) : item.units.front().price;
-            return DoubleActions::formatCurrency(price) + QLatin1Char(' ') + KitTexts::of().currencySign();
-        }
+        case ProductGrid::PriceTextRole:
+            return ProductGrid::priceText(item);
         case ProductGrid::PictureRole:
             return item.image ? QVariant(*item.image) : QVariant();
         case ProductGrid::PictureFileRole:
@@ -121,6 +118,12 @@ private:
 };
 
 }  // namespace
+
+QString ProductGrid::priceText(const Item& item)
+{
+    const double price = item.units.empty() ? item.price.value_or(0) : item.units.front().price;
+    return DoubleActions::formatCurrency(price) + QLatin1Char(' ') + KitTexts::of().currencySign();
+}
 
 ProductGrid::ProductGrid(QWidget* parent)
     : QWidget(parent), m_model(new ProductGridModel(this)), m_view(new QListView(this)), m_flash(new QVariantAnimation(this))

@@ -29,6 +29,10 @@ public:
 
     explicit ProductGrid(QWidget* parent = nullptr);
 
+    // The price an item's card and suggestion show, as a line of it takes it: the first
+    // unit's; an item without units, its own. With the currency sign.
+    static QString priceText(const Item& item);
+
     void setItems(std::vector<Item> items);
     const std::vector<Item>& items() const;
     // A progress indicator in place of the cards.

@@ -1,11 +1,10 @@
 #include "korval_pos/widgets/sell/product_search_bar.h"
 
-#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/item_picture.h"
+#include "korval_pos/widgets/sell/product_grid.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_shared/utils/extensions.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -283,8 +282,7 @@ void ProductSearchBar::fillList()
     for (const Item& item : m_suggestions) {
         auto* row = new QListWidgetItem(item.displayName(), m_list);
         row->setData(CategoryRole, item.categoryName.value_or(QString()));
-        row->setData(PriceRole, DoubleActions::formatCurrency(item.price.value_or(0)) + QLatin1Char(' ') +
-                                    KitTexts::of().currencySign());
+        row->setData(PriceRole, ProductGrid::priceText(item));
         if (item.image) row->setData(PictureRole, *item.image);
     }
     m_list->setCurrentRow(m_highlight);

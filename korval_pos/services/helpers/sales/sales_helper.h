@@ -230,6 +230,9 @@ public:
     std::vector<Sell> findOpenSales() const;
     // The order's fees as saveOpenOrder stored them, in the order given.
     std::vector<SellFee> findOpenSaleFees(const QString& id) const;
+    // The number of the last sale made of a table's order (its order billed); none
+    // while the table never had one.
+    std::optional<QString> lastTableBillNo(const QString& tableId) const;
 
     // --- cloud changes -----------------------------------------------------------------
     // Never queued back. A new sale is stored with its lines and fees as the cloud sends

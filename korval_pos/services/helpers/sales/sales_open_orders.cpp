@@ -396,6 +396,16 @@ std::vector<SellFee> SalesHelper::findOpenSaleFees(const QString& id) const
     return fees;
 }
 
+std::optional<QString> SalesHelper::lastTableBillNo(const QString& tableId) const
+{
+    const std::optional<Json> row = database().queryOne(
+        QStringLiteral("SELECT invoiceNo FROM sales WHERE status = ? AND tableId = ? ORDER BY rowid DESC LIMIT 1"),
+        {jText(Sell{}.status), jText(tableId)});
+    if (!row) return std::nullopt;
+    const QString number = Read::lenientText(*row, "invoiceNo");
+    return number.isEmpty() ? std::nullopt : std::optional<QString>(number);
+}
+
 Outcome<Sell> SalesHelper::relocateOpenOrder(const QString& id, const QString& tableId, const QString& tableName)
 {
     SqliteDatabase::Transaction tx(database());

@@ -18,6 +18,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
 #include "korval_pos/widgets/checkout/sell_print_action_dialog.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/json.h"
 #include "test_fixtures/shop_owner.h"
@@ -153,13 +154,21 @@ protected:
     }
 
     // The waiter bills the table; the reply's total.
-    double waiterBills(const QString& tableId)
+    double waiterBills(const QString& tableId) { return waiterBill(tableId).value("total", -1.0); }
+    // The reply: the sale's "_id", "invoiceNo" and "total".
+    Json waiterBill(const QString& tableId)
     {
         const RawReply billed = call("POST", "/invoice?table=" + tableId.toUtf8(),
                                      {"x-request-id: waiter-bill-" + QByteArray::number(++m_requests)}, R"({"type":"cash"})");
         EXPECT_EQ(billed.status, 200) << billed.body.toStdString();
-        return parseJson(billed.body.toStdString()).value_or(Json::object()).value("total", -1.0);
+        return parseJson(billed.body.toStdString()).value_or(Json::object());
     }
+    // What the cashier is told of a table billed by the waiter's sale.
+    static QString billedBy(const Json& bill)
+    {
+        return BillFollowTexts::of().tableBilledByFormat().arg(isolated(qs(bill.value("invoiceNo", ""))));
+    }
+    void switchTo(const QString& tabId) { ASSERT_TRUE(tabs().switchToTab(tabs().indexOfTab(tabId))); }
     void press(Qt::Key key) { QTest::keyClick(window().windowHandle(), key); }
     void parcel()
     {
@@ -287,14 +296,18 @@ TEST_F(SellTablePeersTest, AParcelTabWhoseTableAWaiterBilledIsEmptiedAndItsCheck
     parcel();
     EXPECT_DOUBLE_EQ(cartTotal(), 17.75);
 
-    EXPECT_DOUBLE_EQ(waiterBills(shop::table1), 17.75);
+    const Json bill = waiterBill(shop::table1);
+    EXPECT_DOUBLE_EQ(bill.value("total", -1.0), 17.75);
     EXPECT_TRUE(lines().empty());
     EXPECT_FALSE(tabs().activeTab()->openSaleId());
+    // Told at once which sale took it, and again by its checkout.
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards.back().message, billedBy(bill));
 
     press(Qt::Key_F7);
     EXPECT_EQ(window().findChild<SellActionDialog*>(), nullptr);
-    ASSERT_FALSE(cards.empty());
-    EXPECT_EQ(cards.back().message, BillFollowTexts::of().tableBilled());
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards.back().message, billedBy(bill));
     EXPECT_EQ(service().salesHelper->countSales({}), 1);
     EXPECT_TRUE(service().salesHelper->findOpenSales().empty());
 
@@ -385,20 +398,39 @@ TEST_F(SellTablePeersTest, TheOpenPaymentDialogFollowsTheWaitersLineAndBill)
             EXPECT_TRUE(cash->differenceText().contains(c.before)) << cash->differenceText().toStdString();
         }
 
-        const QString billNote = c.waiterLine
-            ? BillFollowTexts::of().billChangedNoteFormat().arg(DoubleActions::formatCurrency(c.newTotal))
-            : BillFollowTexts::of().tableBilledNote();
-        if (c.waiterLine) waiterAdds(shop::table1, c.waiterLine);
-        else EXPECT_DOUBLE_EQ(waiterBills(shop::table1), c.total);
-        if (cash) {
+        QString billNote = BillFollowTexts::of().billChangedNoteFormat().arg(DoubleActions::formatCurrency(c.newTotal));
+        if (c.waiterLine) {
+            waiterAdds(shop::table1, c.waiterLine);
+        } else {
+            const Json bill = waiterBill(shop::table1);
+            EXPECT_DOUBLE_EQ(bill.value("total", -1.0), c.total);
+            billNote = billedBy(bill);
+        }
+        if (cash && c.waiterLine) {
             EXPECT_TRUE(cash->totalText().contains(DoubleActions::formatCurrency(c.newTotal))) << cash->totalText().toStdString();
             EXPECT_TRUE(cash->differenceText().contains(c.after)) << cash->differenceText().toStdString();
             EXPECT_EQ(cash->billNoteText(), billNote);
             QTest::mouseClick(cash->saveButton(), Qt::LeftButton);
-        } else {
+        } else if (cash) {
+            // Nothing left to pay: no total or change for the bill gone, only closing.
+            EXPECT_TRUE(cash->isBillGone());
+            EXPECT_EQ(cash->billNoteText(), billNote);
+            EXPECT_EQ(cash->totalText(), QString());
+            EXPECT_EQ(cash->differenceText(), QString());
+            EXPECT_FALSE(cash->saveButton()->isVisible());
+            EXPECT_FALSE(cash->printButton()->isVisible());
+            QTest::keyClick(cash->amountField(), Qt::Key_Return);  // Enter saves nothing either
+            EXPECT_FALSE(cash->isClosing());
+            QTest::mouseClick(cash->goneButton(), Qt::LeftButton);
+        } else if (c.waiterLine) {
             EXPECT_EQ(confirm->billNoteText(), billNote);
             QTest::mouseClick(confirm->optionCard(SellPrintActionDialog::ActionOption::saveOnly), Qt::LeftButton);
             QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        } else {
+            EXPECT_TRUE(confirm->isBillGone());
+            EXPECT_EQ(confirm->billNoteText(), billNote);
+            EXPECT_FALSE(confirm->confirmButton()->isVisible());
+            QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen().isBusy(); }, 3000));
 
@@ -411,16 +443,125 @@ TEST_F(SellTablePeersTest, TheOpenPaymentDialogFollowsTheWaitersLineAndBill)
             EXPECT_EQ(stored[0].items.size(), 2u);
             EXPECT_TRUE(cards.empty()) << cards.back().message.toStdString();
         } else {
-            // The waiter's sale alone; the cashier is told why nothing was charged.
+            // The waiter's sale alone; the dialog told the cashier why nothing was charged.
             ASSERT_EQ(stored.size(), 1u);
             EXPECT_NE(stored[0].user, cashier.id.value_or(QString()));
-            ASSERT_FALSE(cards.empty());
-            EXPECT_EQ(cards.back().message, BillFollowTexts::of().tableBilled());
+            EXPECT_TRUE(cards.empty()) << cards.back().message.toStdString();
             EXPECT_TRUE(lines().empty());
         }
         EXPECT_TRUE(service().salesHelper->findOpenSales().empty());
         tabs().updateActiveTabCustomer(std::nullopt, true);
     }
+}
+
+// Two tabs of the till on table 1 and a waiter beside: water on tab A, then tab B takes
+// the table's order and adds bread; tab A shows the bread and adds rice; the waiter adds a
+// plate. Nothing is dropped: both tabs show all four, and paying one bills all four.
+TEST_F(SellTablePeersTest, TwoTabsOfTheTillOnOneTableAndAWaiterLoseNoLine)
+{
+    openTill();
+    watchCards();
+    const QString tabA = tabs().activeTab()->id();
+    pickTable(shop::table1);
+    scan(QStringLiteral("3006"));  // water 1.50
+    tabs().flushOpenOrders();
+
+    const std::optional<QString> tabB = tabs().createTab();
+    ASSERT_TRUE(tabB);
+    pickTable(shop::table1);  // offered as occupied: B holds its order
+    EXPECT_EQ(cartItems(), (QStringList{"item-smallwaterx1"}));
+    scan(QStringLiteral("3004"));  // bread 4.50
+
+    switchTo(tabA);  // B's bread is stored as it leaves, and A follows it
+    EXPECT_EQ(cartItems(), (QStringList{"item-breadx1", "item-smallwaterx1"}));
+    scan(QStringLiteral("3002"));  // rice bowl 11.50
+    tabs().flushOpenOrders();
+    const auto stored = service().salesHelper->findOpenSaleForTable(shop::table1);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(storedItems(stored->items), (QStringList{"item-breadx1", "item-ricebowlx1", "item-smallwaterx1"}));
+
+    EXPECT_EQ(waiterAdds(shop::table1, R"([{"item":"item-plate","unit":"u-plate","qty":1}])")["itemsCount"], 4);
+    const QStringList all{"item-breadx1", "item-platex1", "item-ricebowlx1", "item-smallwaterx1"};
+    EXPECT_EQ(cartItems(), all);
+    switchTo(*tabB);
+    EXPECT_EQ(cartItems(), all);
+    EXPECT_DOUBLE_EQ(cartTotal(), 29.00);
+    EXPECT_TRUE(cards.empty()) << cards.back().message.toStdString();
+
+    payCash();
+    const std::vector<Sell> sales = salesSince({});
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(storedItems(sales[0].items), all);
+    EXPECT_DOUBLE_EQ(sales[0].total, 29.00);
+    EXPECT_TRUE(service().salesHelper->findOpenSales().empty());
+    // Tab A held the order just paid: emptied, and told which sale took it.
+    switchTo(tabA);
+    EXPECT_TRUE(lines().empty());
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(cards.back().message, BillFollowTexts::of().tableBilledByFormat().arg(isolated(sales[0].invoiceNo)));
+}
+
+// A stored line the tab never showed (written by a peer the tab did not hear of) stays
+// when the tab saves, and the tab then shows it.
+TEST_F(SellTablePeersTest, ATabsSaveKeepsAStoredLineItNeverShowed)
+{
+    openTill();
+    pickTable(shop::table1);
+    scan(QStringLiteral("3006"));
+    tabs().flushOpenOrders();
+    Sell order = *service().salesHelper->findOpenSaleForTable(shop::table1);
+    SellItem orange = order.items.front();
+    orange.id.reset();
+    orange.item = QStringLiteral("item-orange");
+    orange.unit = QStringLiteral("u-orange");
+    orange.name = QStringLiteral("orange");
+    orange.price = 8;
+    order.items.push_back(orange);
+    ASSERT_TRUE(service().salesHelper->saveOpenOrder(cashier, order));
+
+    scan(QStringLiteral("3001"));  // croissant
+    tabs().flushOpenOrders();
+    const QStringList all{"item-croissantx1", "item-orangex1", "item-smallwaterx1"};
+    EXPECT_EQ(storedItems(service().salesHelper->findOpenSaleForTable(shop::table1)->items), all);
+    EXPECT_EQ(cartItems(), all);
+    // A line the tab showed and the cashier took off is taken off the order.
+    std::vector<SellItem> kept;
+    for (const SellItem& line : lines())
+        if (line.item != QLatin1String("item-orange")) kept.push_back(line);
+    tabs().updateActiveTabItems(kept);
+    tabs().flushOpenOrders();
+    EXPECT_EQ(storedItems(service().salesHelper->findOpenSaleForTable(shop::table1)->items),
+              (QStringList{"item-croissantx1", "item-smallwaterx1"}));
+}
+
+// Bread on table 2's tab, stored; the waiter bills the table: the tab is emptied and the
+// cashier is told at once which invoice billed it, in either language; the tab's checkout
+// says the same.
+TEST_F(SellTablePeersTest, AWaitersBillEmptyingTheCashiersTabIsToldWithItsInvoice)
+{
+    openTill();
+    watchCards();
+    const QString table2 = QStringLiteral("table-2");
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        app().setLocale(QString::fromLatin1(locale));
+        cards.clear();
+        pickTable(table2);
+        scan(QStringLiteral("3004"));
+        tabs().flushOpenOrders();
+        const Json bill = waiterBill(table2);
+        ASSERT_FALSE(qs(bill.value("invoiceNo", "")).isEmpty());
+        EXPECT_TRUE(lines().empty());
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards.back().message, billedBy(bill));
+        EXPECT_TRUE(cards.back().message.contains(qs(bill.value("invoiceNo", ""))));
+        press(Qt::Key_F7);
+        EXPECT_EQ(window().findChild<SellActionDialog*>(), nullptr);
+        ASSERT_EQ(cards.size(), 2u);
+        EXPECT_EQ(cards.back().message, billedBy(bill));
+    }
+    EXPECT_EQ(BillFollowTexts::of().tableBilledByFormat().left(10), QStringLiteral("تمت فوترة "));
+    EXPECT_EQ(service().salesHelper->countSales({}), 2);
 }
 
 }  // namespace

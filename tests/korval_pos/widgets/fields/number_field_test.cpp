@@ -162,5 +162,50 @@ TEST_F(NumberFieldTest, KeypadKeysRefuseWhatTheRuleDoesNotTake)
     EXPECT_EQ(field->text(), QStringLiteral("7"));
 }
 
+// A pressed key goes where the same key of the keyboard goes: in place of the selection,
+// else at the cursor; each text then ends as typing it would, or the key is refused with
+// its word and the text and cursor stay.
+TEST_F(NumberFieldTest, APressedKeyGoesWhereTheKeyboardPutsIt)
+{
+    setLanguage(false);
+    auto [field, message] = addField(NumberRule::amount());
+    struct Case {
+        const char* text;
+        int from;    // the selection's start, or the cursor
+        int length;  // the selection's length, 0: none
+        QChar key;
+        const char* after;
+        int cursor;  // after the key
+        const char* word;
+    };
+    const std::vector<Case> cases = {
+        {"82.00", 0, 5, u'1', "1", 1, ""},                      // the amount due, selected
+        {"140.00", 0, 6, u'5', "5", 1, ""},
+        {"1.50", 0, 4, u'.', ".", 1, ""},
+        {"5", 0, 0, u'.', "0.5", 2, ""},                      // a 0 before the point
+        {"50", 1, 0, u'2', "520", 2, ""},                       // at the cursor
+        {"50", 0, 0, u'1', "150", 1, ""},
+        {"12.34", 2, 3, u'9', "129", 3, ""},                   // part of it selected
+        {"0", 1, 0, u'7', "7", 1, ""},                          // no zero before a whole number
+        {"82.00", 5, 0, u'1', "82.00", 5, "At most 2 decimals"},  // refused, the text stays
+        {"5.5", 1, 0, u'.', "5.5", 1, "One decimal point only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" + ") + static_cast<char>(c.key.unicode()));
+        field->setText(QString::fromLatin1(c.text));
+        if (c.length > 0) field->setSelection(c.from, c.length);
+        else field->setCursorPosition(c.from);
+        EXPECT_EQ(field->pressKey(c.key), QLatin1String(c.word).isEmpty());
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.after));
+        EXPECT_EQ(field->cursorPosition(), c.cursor);
+        EXPECT_EQ(fieldErrorText(message), QString::fromUtf8(c.word));
+    }
+    // appendKey keeps to the end whatever is selected.
+    field->setText(QStringLiteral("1.0"));
+    field->selectAll();
+    EXPECT_TRUE(field->appendKey(u'5'));
+    EXPECT_EQ(field->text(), QStringLiteral("1.05"));
+}
+
 }  // namespace
 }  // namespace korval::test

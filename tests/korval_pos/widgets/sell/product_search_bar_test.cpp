@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/checkout/item_search_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/sell/product_grid.h"
 #include "korval_pos/widgets/sell/product_search_bar.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
 
@@ -143,6 +144,26 @@ TEST_F(ProductSearchBarTest, OneLookupPerBurstAtMostTwentySuggestionsAndAPickByK
     EXPECT_EQ(chosen[1].units.size(), 2u);
     waitPastPause();
     EXPECT_EQ(chosen.size(), 2u);
+}
+
+// An item priced on its units alone (no price of its own): each suggestion shows the
+// price its line would take, the first unit's, as its card in the grid does.
+TEST_F(ProductSearchBarTest, ASuggestionShowsThePriceItsLineTakes)
+{
+    const Item water = addItem(QStringLiteral("مياه معدنية"), QStringLiteral("Mineral water 330 ml"), *categories[0].id,
+                               {{QStringLiteral("زجاجة"), QStringLiteral("7701"), 1, 1.50},
+                                {QStringLiteral("كرتونة"), QStringLiteral("7702"), 24, 33.00}});
+    db().execute(QStringLiteral("UPDATE items SET price = 0 WHERE id = ?"), {jText(*water.id)});
+    makeBar(shopLookup());
+    QTest::keyClicks(bar->field(), QStringLiteral("mineral"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isListShown(); }, 1000));
+    ASSERT_EQ(suggestionNames(), QStringList{"Mineral water 330 ml"});
+    ASSERT_FALSE(bar->suggestions()[0].price.value_or(0) > 0);
+    QStringList shown;
+    const QListWidgetItem* row = bar->suggestionList()->item(0);
+    for (int role = Qt::UserRole + 1; role <= Qt::UserRole + 3; ++role) shown << row->data(role).toString();
+    EXPECT_TRUE(shown.contains(ProductGrid::priceText(bar->suggestions()[0]))) << ss(shown.join(u'|'));
+    EXPECT_TRUE(ProductGrid::priceText(bar->suggestions()[0]).startsWith(QStringLiteral("1.50 ")));
 }
 
 TEST_F(ProductSearchBarTest, AnAnswerArrivingAfterANewerKeystrokeIsDropped)

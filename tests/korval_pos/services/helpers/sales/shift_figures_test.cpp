@@ -7,9 +7,11 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/shift_closing.h"
+#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/line_money.h"
 #include "korval_shared/utils/session_utils.h"
 
+#include "pdf_probe.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +39,10 @@ protected:
                         .unitName = QStringLiteral("Piece"), .qty = qty, .price = inclusive * 100 / 115,
                         .tax = inclusive - inclusive / 1.15};
     }
-    Sell sell(const char* type, std::vector<SellItem> lines, double cashPart = 0, std::vector<SellFee> fees = {})
+    Sell sell(const char* type, std::vector<SellItem> lines, double cashPart = 0, std::vector<SellFee> fees = {},
+              std::optional<QString> customer = QStringLiteral("cust"))
     {
-        Sell sale{.customer = QStringLiteral("cust"), .user = QStringLiteral("u1"),
+        Sell sale{.customer = std::move(customer), .user = QStringLiteral("u1"),
                   .userName = QStringLiteral("Amal"), .type = QString::fromLatin1(type),
                   .items = std::move(lines), .fees = std::move(fees)};
         sale.total = saleMoney(sale.items, sale.fees).total();
@@ -249,6 +252,91 @@ TEST_F(ShiftFiguresTest, TheShiftGroupsAreThoseOfOneSqlAggregate)
         EXPECT_EQ(group.paid, cents("paid", "paidSize"));
         EXPECT_EQ(group.storedTotal, std::llround(number(row, "total") * 100));
     }
+}
+
+// A month of sales paid every way, to walk-in and named customers, each raised by a debit
+// note paid at the till or owed by a customer, then partly returned, credited and (most)
+// returned whole: the shift's cash, e-payment and on-account figures, read whole, summed
+// and printed, are what the till, e-payment and customer accounts took, to the cent.
+TEST_F(ShiftFiguresTest, DebitNotesPaidEachWayAndTheReturnsAfterThemAreWhatTheAccountsTook)
+{
+    SalesHelper& sales = *service().salesHelper;
+    const SellFee serviceFee{.name = QStringLiteral("Service"), .amount = 4.35, .tax = 0.65,
+                             .accountId = standardAccountId(QStringLiteral("421")), .taxable = true};
+    struct Way {
+        const char* type;
+        bool named;
+        std::optional<QString> owedBy;  // of a walk-in sale's debit note; none: paid at the till
+    };
+    const std::vector<Way> ways = {
+        {"Cash", false, std::nullopt},      {"E-Payment", false, std::nullopt}, {"Dual", false, std::nullopt},
+        {"Cash", false, QStringLiteral("cust")}, {"Dual", false, QStringLiteral("cust")},
+        {"Cash", true, std::nullopt},       {"E-Payment", true, std::nullopt},  {"Dual", true, std::nullopt},
+        {"Delayed", true, std::nullopt},
+    };
+    int walkInNotesAtTill = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.type) + (way.named ? " named" : " walk-in") + " round " + std::to_string(round));
+            const Sell sale = sell(way.type, {tea(7.99 + round, 3), tea(1.15, 5), tea(3.40, 1.5)}, 20.00 + round,
+                                   round == 1 ? std::vector{serviceFee} : std::vector<SellFee>{},
+                                   way.named ? std::optional<QString>(QStringLiteral("cust")) : std::nullopt);
+            ASSERT_TRUE(sale.id);
+            // 0.20 a unit more on the five chocolates.
+            SellItem raise = sale.items[1];
+            raise.price = 0.20;
+            raise.tax = 0.03;
+            const Outcome<Sell> note = sales.createDebitNote(amal, *sale.id, {raise}, QStringLiteral("price"), way.owedBy);
+            ASSERT_TRUE(note);
+            if (!way.named && !way.owedBy) {
+                EXPECT_NEAR(note->cash, note->total, 1e-9);  // paid at the till
+                ++walkInNotesAtTill;
+            }
+            ASSERT_TRUE(sales.processReturn(amal, *sale.id, {sale.items[0].copyWith(1.0), sale.items[1].copyWith(2.0)},
+                                            QString(), ReturnKind::Lines));
+            SellItem cheaper = sale.items[2];
+            cheaper.price = 0.50;
+            cheaper.tax = 0.08;
+            ASSERT_TRUE(sales.createCreditNote(amal, *sale.id, {cheaper}, QStringLiteral("price")));
+            if (round != 1) ASSERT_TRUE(sales.processReturn(amal, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+        }
+    }
+    ASSERT_EQ(walkInNotesAtTill, 9);
+    const DateTime start = DateTime::now().addDays(-30);
+    db().execute(QStringLiteral("UPDATE sales SET createdAt = strftime('%Y-%m-%dT%H:%M:%S', ?, '+' || (rowid * 3) || ' hours')"),
+                 {jText(start.toIso().left(19))});
+
+    Session month = shift;
+    month.started = start;
+    const DateTime end = DateTime::now().addDays(1);
+    SessionHelper& sessions = *service().sessionHelper;
+    const std::vector<Sell> documents = sessions.findShiftSales(month, end);
+    SessionUtils whole;
+    whole.generateData(documents, sessions.correctedSaleTypes(documents));
+    SessionUtils summed;
+    summed.generateFromGroups(sessions.shiftDocuments(month, end));
+    SessionUtils printed;
+    ScopedAppSupportDir dir;
+    const QString path = writeShiftReport(sessions, service().deviceHelper->getDevice(), month, end, printed);
+
+    const auto cents = [](double v) { return std::llround(v * 100); };
+    const long long till = cents(balanceOf("12101")), card = cents(balanceOf("12102")), owed = cents(balanceOf("125"));
+    EXPECT_NE(till, 0);
+    EXPECT_NE(card, 0);
+    EXPECT_NE(owed, 0);
+    for (const SessionUtils* reading : {&whole, &summed, &printed}) {
+        EXPECT_EQ(cents(reading->cash), till);
+        EXPECT_EQ(cents(reading->ePayment), card);
+        EXPECT_EQ(cents(reading->delayed), owed);
+        EXPECT_EQ(cents(reading->tax), cents(balanceOf("216")));
+        EXPECT_EQ(cents(reading->total), cents(reading->cash) + cents(reading->ePayment) + cents(reading->delayed));
+        ASSERT_EQ(reading->userRows.size(), 1u);
+        EXPECT_EQ(cents(reading->userRows[0].cash), till);
+        EXPECT_EQ(cents(reading->userRows[0].ePayment), card);
+    }
+    const QString text = PdfProbe::fromFile(path).text();
+    for (const double figure : {printed.cash, printed.ePayment, printed.delayed})
+        EXPECT_TRUE(PdfProbe::reads(text, DoubleActions::formatCurrency(figure))) << figure << "\n" << text.toStdString();
 }
 
 }  // namespace
