@@ -42,7 +42,14 @@ std::unique_ptr<QWidget> askAboutLostFile(const korval::ShopFileLostHistory& los
     window->setWindowTitle(QStringLiteral("Korval Vendra"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window.get());
-    auto* card = korval::FileProblemCard::beforeOpening(lost, window.get());
+    // Both languages: nobody's is known before the file opens.
+    const std::optional<korval::ShopFileCopies::Found> newest = korval::ShopFileCopies::newestSound(lost.path());
+    auto* card = new korval::FileProblemCard(
+        lost.problem(), lost.detail(),
+        [path = lost.path()](korval::FileHealth::Choice choice) {
+            return korval::DatabaseService::answerBeforeOpening(path, choice);
+        },
+        true, window.get(), newest ? newest->madeAt : QDateTime(), !lost.unreadable());
     layout->addWidget(card);
     // Called once: an answer, or the card (or its window) closed without one.
     auto told = std::make_shared<bool>(false);

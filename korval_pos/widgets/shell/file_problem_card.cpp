@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/l10n/bidi_isolate.h"
@@ -29,15 +28,6 @@ QString fileProblemText(bool both, const std::function<QString(const ShellTexts&
 }
 
 }  // namespace
-
-FileProblemCard* FileProblemCard::beforeOpening(const ShopFileLostHistory& lost, QWidget* parent)
-{
-    const std::optional<ShopFileCopies::Found> newest = ShopFileCopies::newestSound(lost.path());
-    return new FileProblemCard(
-        lost.problem(), lost.detail(),
-        [path = lost.path()](FileHealth::Choice choice) { return DatabaseService::answerBeforeOpening(path, choice); },
-        true, parent, newest ? newest->madeAt : QDateTime(), !lost.unreadable());
-}
 
 FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages,
                                  QWidget* parent, QDateTime newestCopy, bool carryOnOffered)

@@ -19,8 +19,6 @@ class QPushButton;
 
 namespace korval {
 
-class ShopFileLostHistory;
-
 class FileProblemCard : public DialogCard {
     Q_OBJECT
 public:
@@ -29,9 +27,6 @@ public:
     // newestCopy: when the newest sound copy beside the file was made; invalid when none.
     FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages = false,
                     QWidget* parent = nullptr, QDateTime newestCopy = {}, bool carryOnOffered = true);
-    // The question asked before the shop file is opened, in both languages, answered by
-    // DatabaseService::answerBeforeOpening.
-    static FileProblemCard* beforeOpening(const ShopFileLostHistory& lost, QWidget* parent = nullptr);
     void retranslate() override;
 
     QString message() const;

@@ -482,7 +482,12 @@ TEST_F(DatabaseFaultsTest, AShopFileThatCannotBeOpenedIsAskedAboutAtEveryStartUn
             } catch (const ShopFileLostHistory& lost) {
                 EXPECT_EQ(lost.problem(), c.problem);
                 delete card;
-                card = FileProblemCard::beforeOpening(lost, &question);
+                // As start-up asks it.
+                const std::optional<ShopFileCopies::Found> newest = ShopFileCopies::newestSound(lost.path());
+                card = new FileProblemCard(
+                    lost.problem(), lost.detail(),
+                    [path = lost.path()](FileHealth::Choice choice) { return DatabaseService::answerBeforeOpening(path, choice); },
+                    true, &question, newest ? newest->madeAt : QDateTime(), !lost.unreadable());
                 layout->addWidget(card, 0, Qt::AlignCenter);
                 card->show();
             }
