@@ -16,8 +16,10 @@
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"
+#include "korval_shared/utils/log.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QFutureWatcher>
 #include <QLocale>
@@ -30,19 +32,24 @@
 
 namespace {
 
-// A shop file that lost what it held since it was last closed is asked about first, in
-// a window of its own on the main loop, before anything is written to it; `done` hears
-// whether it was answered (open it then) or the window was closed unanswered.
+// A shop file that lost what it held since it was last closed, or that cannot be read, is
+// asked about first, in a window of its own on the main loop, before anything is written
+// to it; `done` hears whether it was answered (open it then) or the window was closed
+// unanswered.
 std::unique_ptr<QWidget> askAboutLostFile(const korval::ShopFileLostHistory& lost, std::function<void(bool answered)> done)
 {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Korval Vendra"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window.get());
+    // Both languages: nobody's is known before the file opens.
+    const std::optional<korval::ShopFileCopies::Found> newest = korval::ShopFileCopies::newestSound(lost.path());
     auto* card = new korval::FileProblemCard(
         lost.problem(), lost.detail(),
-        [path = lost.path()](korval::FileHealth::Choice choice) { return korval::DatabaseService::answerBeforeOpening(path, choice); },
-        true, window.get());
+        [path = lost.path()](korval::FileHealth::Choice choice) {
+            return korval::DatabaseService::answerBeforeOpening(path, choice);
+        },
+        true, window.get(), newest ? newest->madeAt : QDateTime(), !lost.unreadable());
     layout->addWidget(card);
     // Called once: an answer, or the card (or its window) closed without one.
     auto told = std::make_shared<bool>(false);
@@ -57,6 +64,10 @@ std::unique_ptr<QWidget> askAboutLostFile(const korval::ShopFileLostHistory& los
     return window;
 }
 
+// Where the shop file and the settings live, as the failure box names it; the folder need
+// not exist.
+QString supportFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -67,19 +78,40 @@ int main(int argc, char* argv[])
     korval::theme::apply(app);
     korval::theme::installUiFonts();
 
-    // A file from an older version takes seconds to bring up to date: a window says so at
-    // once, and the work runs beside the event loop on a connection of its own.
-    const std::optional<QString> savedLocale = korval::LocalShared::getInstance().getString(QStringLiteral("locale"));
-    const bool arabic = savedLocale ? *savedLocale == QLatin1String("ar")
-                                    : QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("ar"));
-    auto progress = std::make_unique<korval::StartProgressWindow>(arabic);
-    progress->show();
-
     korval::AppServices services;
     std::unique_ptr<korval::MainWindow> window;
     std::unique_ptr<QMessageBox> failure;
     std::unique_ptr<QWidget> question;
+    std::unique_ptr<korval::StartProgressWindow> progress;
     bool unanswered = false;
+    // No window exists yet: say why, and where, instead of vanishing. The box lives in the
+    // main loop (not a modal loop of its own), so that a signal to quit ends it as it ends a
+    // window.
+    const auto fail = [&](const std::exception& e) {
+        const QString text = korval::startupFailureMessage(e, supportFolder());
+        korval::logLine(QStringLiteral("[start] ") + text);
+        failure = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Korval Vendra"), text);
+        QObject::connect(failure.get(), &QMessageBox::finished, &app, &QCoreApplication::quit);
+        failure->open();
+        if (progress) progress->close();
+    };
+
+    // A file from an older version takes seconds to bring up to date: a window says so at
+    // once, and the work runs beside the event loop on a connection of its own.
+    std::optional<QString> savedLocale;
+    try {
+        savedLocale = korval::LocalShared::getInstance().getString(QStringLiteral("locale"));
+    } catch (const std::exception& e) {
+        // A folder that cannot be written: the settings cannot even be made.
+        fail(e);
+    }
+    const bool arabic = savedLocale ? *savedLocale == QLatin1String("ar")
+                                    : QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("ar"));
+    if (!failure) {
+        progress = std::make_unique<korval::StartProgressWindow>(arabic);
+        progress->show();
+    }
+
     std::function<void()> start;
     start = [&] {
         try {
@@ -98,6 +130,9 @@ int main(int argc, char* argv[])
                                                 korval::PrimaryServerService::instance(), korval::shellNotices());
             korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
             services.printing->systemPrinters().setReader(korval::readSystemPrintQueues);
+            korval::installErrorLog(korval::appSupportPath(QStringLiteral("app_log.txt")));
+            window = std::make_unique<korval::MainWindow>(*services.app, *services.printing, services.initialRoute,
+                                                          services.updateChecker.get());
         } catch (const korval::ShopFileLostHistory& lost) {
             // Asked before anything is written to the file; opened once answered.
             question = askAboutLostFile(lost, [&](bool answered) {
@@ -111,18 +146,10 @@ int main(int argc, char* argv[])
             progress->close();
             return;
         } catch (const std::exception& e) {
-            // No window exists yet: say why instead of vanishing. The box lives in the main loop
-            // (not a modal loop of its own), so that a signal to quit ends it as it ends a window.
-            failure = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Korval Vendra"),
-                                                    korval::startupFailureMessage(e));
-            QObject::connect(failure.get(), &QMessageBox::finished, &app, &QCoreApplication::quit);
-            failure->open();
-            progress->close();
+            window.reset();
+            fail(e);
             return;
         }
-        korval::installErrorLog(korval::appSupportPath(QStringLiteral("app_log.txt")));
-        window = std::make_unique<korval::MainWindow>(*services.app, *services.printing, services.initialRoute,
-                                                      services.updateChecker.get());
         window->showCentredMaximized();
         progress->close();
         question.reset();
@@ -133,19 +160,33 @@ int main(int argc, char* argv[])
         progress->repaint();  // the opening that follows holds the event loop a moment
         start();
     });
-    korval::StartProgressWindow* shown = progress.get();
-    prepared.setFuture(QtConcurrent::run([path = korval::shopFilePath(), shown] {
-        korval::prepareShopFile(
-            path,
-            [shown](korval::PrepareStep step) {
-                QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
-            },
-            [shown](int done, int of) {
-                QMetaObject::invokeMethod(shown, [shown, done, of] { shown->showPieces(done, of); }, Qt::QueuedConnection);
-            });
-    }));
+    if (progress) {
+        try {
+            korval::StartProgressWindow* shown = progress.get();
+            prepared.setFuture(QtConcurrent::run([path = korval::shopFilePath(), shown] {
+                korval::prepareShopFile(
+                    path,
+                    [shown](korval::PrepareStep step) {
+                        QMetaObject::invokeMethod(shown, [shown, step] { shown->showStep(step); }, Qt::QueuedConnection);
+                    },
+                    [shown](int done, int of) {
+                        QMetaObject::invokeMethod(shown, [shown, done, of] { shown->showPieces(done, of); },
+                                                  Qt::QueuedConnection);
+                    });
+            }));
+        } catch (const std::exception& e) {
+            fail(e);  // the shop file's folder cannot be made
+        }
+    }
 
-    const int status = QApplication::exec();
+    int status = 1;
+    try {
+        status = QApplication::exec();
+    } catch (const std::exception& e) {
+        // Nothing leaves main without a word.
+        korval::logLine(QStringLiteral("[main] stopped by an error: ") + QString::fromUtf8(e.what()));
+        unanswered = true;
+    }
     // A quit during the preparation: its current piece commits or is rolled back.
     prepared.waitForFinished();
     const bool failed = failure != nullptr || unanswered;

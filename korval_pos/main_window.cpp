@@ -5,6 +5,7 @@
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/notification_service.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/l10n/shell_texts.h"
@@ -25,6 +26,19 @@
 #include <QVBoxLayout>
 
 namespace korval {
+
+namespace {
+
+// Whom a cashier calls about the shop file: the users holding the settings right, by name.
+QString settingsHolders(DatabaseService& database, const ShellTexts& s)
+{
+    QStringList names;
+    for (const User& user : database.userHelper->findUsers(Filter::all()))
+        if (user.roles.contains(QStringLiteral("settingsManage")) && !user.name.isEmpty()) names << user.name;
+    return names.isEmpty() ? s.shopManager() : names.join(s.isEnglish() ? QStringLiteral(", ") : QStringLiteral("، "));
+}
+
+}  // namespace
 
 MainWindow::MainWindow(AppProvider& app, PrintService& printing, const QString& initialRoute, UpdateChecker* updates,
                        QWidget* parent)
@@ -102,13 +116,16 @@ void MainWindow::askAboutTheFile()
     m_fileAskedOf = who;
     const ShellTexts& s = ShellTexts::of();
     if (!user->roles.contains(QStringLiteral("settingsManage"))) {
-        AlertStack::instance().showAlert(MessageData{s.databaseTitle(), s.databaseDamagedAwaiting()}, true);
+        // Stays until closed: the cashier reads whom to call.
+        AlertStack::instance().showAlert(
+            MessageData{s.databaseTitle(), s.databaseDamagedAwaiting().arg(settingsHolders(database, s)), true}, true);
         return;
     }
-    auto* card = new FileProblemCard(database.fileProblem(), database.fileProblemDetail(),
-                                     [&database, actor = *user](FileHealth::Choice choice) {
-                                         return database.answerFileProblem(actor, choice);
-                                     });
+    const std::optional<ShopFileCopies::Found> newest = database.newestSoundCopy();
+    auto* card = new FileProblemCard(
+        database.fileProblem(), database.fileProblemDetail(),
+        [&database, actor = *user](FileHealth::Choice choice) { return database.answerFileProblem(actor, choice); },
+        false, nullptr, newest ? newest->madeAt : QDateTime());
     m_modals->open(card, [](const QVariant& result) {
         if (result.typeId() != QMetaType::QString) return;
         // Restored: every copy held in memory is of the file before, so the application

@@ -41,9 +41,11 @@
     X(settingsCannotBeSaved, "The settings cannot be saved: %1", "تعذّر حفظ الإعدادات: %1") \
     X(databaseDamaged, "The database check found problems: %1", "وجد فحص قاعدة البيانات مشكلات: %1") \
     /* the shop file's problems, until somebody with the settings right answers them */ \
+    /* %1: who holds the settings right, by name */ \
     X(databaseDamagedAwaiting, \
-      "The database check found problems. A user with the settings right must sign in and choose what to do.", \
-      "وجد فحص قاعدة البيانات مشكلات. يجب أن يسجّل الدخول مستخدم لديه صلاحية الإعدادات ويختار ما يجب فعله.") \
+      "The database check found problems. Call %1: a user with the settings right must sign in and choose what to do.", \
+      "وجد فحص قاعدة البيانات مشكلات. اتصل بـ%1: يجب أن يسجّل الدخول مستخدم لديه صلاحية الإعدادات ويختار ما يجب فعله.") \
+    X(shopManager, "the shop's manager", "مدير المتجر") \
     X(databaseDamagedQuestion, \
       "The database check found problems. Restore the newest backup, export a copy of the file, or carry on with it as it is.", \
       "وجد فحص قاعدة البيانات مشكلات. استعد أحدث نسخة احتياطية، أو صدّر نسخة من الملف، أو تابع العمل عليه كما هو.") \
@@ -55,6 +57,18 @@
     X(databaseOlderQuestion, \
       "The shop file is older than the one last closed (%1). Nothing has been written to it. Restore the newest backup, export a copy of the file, or carry on with it as it is.", \
       "ملف المتجر أقدم من الملف الذي أُغلق آخر مرة (%1). لم يُكتب فيه شيء. استعد أحدث نسخة احتياطية، أو صدّر نسخة من الملف، أو تابع العمل عليه كما هو.") \
+    X(databaseUnreadableQuestion, \
+      "The shop file is damaged and cannot be opened. Nothing has been written to it. Restore the newest sound copy, or export a copy of the file as it is for whoever repairs it.", \
+      "ملف المتجر تالف ولا يمكن فتحه. لم يُكتب فيه شيء. استعد أحدث نسخة سليمة، أو صدّر نسخة من الملف كما هو لمن يصلحه.") \
+    /* %1: the size the file had when it was last closed, in bytes */ \
+    X(databaseMissingQuestion, \
+      "The shop file is missing, but it held %1 bytes when it was last closed. No new file has been made. Restore the newest sound copy, or start a new shop without its history.", \
+      "ملف المتجر مفقود، وكان حجمه %1 بايت عند آخر إغلاق. لم يُنشأ ملف جديد. استعد أحدث نسخة سليمة، أو ابدأ متجرًا جديدًا دون سجله.") \
+    /* %1: when the copy was made */ \
+    X(newestSoundCopy, "The newest sound copy was made on %1.", "أُنشئت أحدث نسخة سليمة في %1.") \
+    X(startNewShop, "Start a new shop", "بدء متجر جديد") \
+    /* %1: the folder of the shop file and the settings */ \
+    X(startupFolder, "Folder: %1", "المجلد: %1") \
     X(restoreBackup, "Restore a backup", "استعادة نسخة احتياطية") \
     X(exportFileCopy, "Export a copy", "تصدير نسخة") \
     X(carryOn, "Carry on", "المتابعة") \

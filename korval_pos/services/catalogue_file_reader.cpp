@@ -3,6 +3,7 @@
 #include "korval_pos/services/catalogue_file_writer.h"
 #include "korval_pos/services/helpers/catalogue/plu_codes.h"
 #include "korval_pos/services/helpers/value_rules.h"
+#include "korval_shared/utils/extensions.h"
 
 #include <QFile>
 #include <QHash>
@@ -288,6 +289,12 @@ CatalogueReaderVerdict catalogueReaderPriceProblem(const Json& row, std::initial
         if (auto problem = catalogueReaderRuleProblem(
                 rules, QStringLiteral("\"%1\" must be an amount from 0 to 999,999,999.99").arg(QLatin1String(key))))
             return problem;
+        // A sale price is typed in whole cents on the forms.
+        const double value = it->get<double>();
+        if (std::string_view(key) == "price" && roundMoney(value) != value)
+            return CatalogueReaderProblem{QStringLiteral("\"price\" must be in whole cents"),
+                                          Refusal{RefusalCode::AmountNotWholeCents,
+                                                  {QStringLiteral("price"), ValueRules::valueText(value)}}};
     }
     return std::nullopt;
 }
@@ -307,14 +314,14 @@ CatalogueReaderVerdict catalogueReaderScaleProblem(const Json& unit)
             return CatalogueReaderProblem{QStringLiteral("\"pluCode\" must be a number from 1 to 9999"),
                                           Refusal{RefusalCode::PluCodeOutOfRange}};
     }
+    // The scale screen gives every scale unit one of these; none at all is refused too.
     const auto scaleUnit = unit.find("scaleUnit");
-    if (scaleUnit != unit.end() && scaleUnit->is_string()) {
-        const QString given = QString::fromStdString(scaleUnit->get<std::string>()).trimmed();
-        if (!given.isEmpty() && given != QLatin1String("kg") && given != QLatin1String("g") &&
-            given != QLatin1String("piece"))
-            return CatalogueReaderProblem{QStringLiteral("\"scaleUnit\" must be kg, g or piece"),
-                                          Refusal{RefusalCode::ScaleUnitInvalid, {given.left(40)}}};
-    }
+    const QString given = scaleUnit != unit.end() && scaleUnit->is_string()
+                              ? QString::fromStdString(scaleUnit->get<std::string>()).trimmed()
+                              : QString();
+    if (given != QLatin1String("kg") && given != QLatin1String("g") && given != QLatin1String("piece"))
+        return CatalogueReaderProblem{QStringLiteral("\"scaleUnit\" must be kg, g or piece"),
+                                      Refusal{RefusalCode::ScaleUnitInvalid, {given.left(40)}}};
     return std::nullopt;
 }
 

@@ -65,7 +65,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace korval {
 
@@ -75,77 +77,57 @@ std::unique_ptr<DatabaseService> g_instance;
 
 const QString kDatabaseFileName = QStringLiteral("tolva.db");
 
-// One whole database into another through SQLite's backup API; SQLITE_OK or the error.
-int databaseServiceCopy(sqlite3* from, sqlite3* to)
-{
-    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
-    if (!backup) return sqlite3_errcode(to);
-    int rc = sqlite3_backup_step(backup, -1);
-    const int finish = sqlite3_backup_finish(backup);
-    return rc == SQLITE_DONE ? finish : rc;
-}
-
-// A copy of the whole database through SQLite's backup API, beside the file and named
-// with the date and time: "tolva-backup-20250312-142501.db" (kind "backup").
-QString backupBeside(SqliteDatabase& db, const QString& kind = QStringLiteral("backup"))
-{
-    const QFileInfo source(db.path());
-    const QString stamp = DateTime::now().toQDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = source.completeBaseName() + QLatin1Char('-') + kind + QLatin1Char('-') + stamp;
-    QString target = source.dir().filePath(base + QStringLiteral(".db"));
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = source.dir().filePath(base + QStringLiteral("-%1.db").arg(n));
-
-    makeOwnerOnlyFile(target);
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::string error;
-    if (rc == SQLITE_OK) rc = databaseServiceCopy(db.handle(), copy);
-    if (rc != SQLITE_OK) error = copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc);
-    sqlite3_close(copy);
-    if (rc != SQLITE_OK) {
-        QFile::remove(target);
-        throw SqliteError(rc, "database backup failed: " + error);
-    }
-    return target;
-}
-
-// The newest backup beside the file ("<name>-backup-*.db", newest name first) that a
-// whole check finds sound; empty when none.
-QString newestSoundBackup(const QString& path)
-{
-    const QFileInfo file(path);
-    const QStringList names = file.dir().entryList({file.completeBaseName() + QStringLiteral("-backup-*.db")}, QDir::Files,
-                                                   QDir::Name | QDir::Reversed);
-    for (const QString& name : names) {
-        const QString candidate = file.dir().filePath(name);
-        try {
-            if (SqliteDatabase::openReadOnly(candidate)->quickCheck() == QLatin1String("ok")) return candidate;
-        } catch (const std::exception&) {
-            // not a database: the next one
-        }
-    }
-    return {};
-}
-
 // The backup's pages in place of those of `target`, on a connection of its own.
 Outcome<QString> restoreInto(sqlite3* target, const QString& backup)
 {
     sqlite3* source = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(backup).constData(), &source, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK) rc = databaseServiceCopy(source, target);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+        if (!copy) {
+            rc = sqlite3_errcode(target);
+        } else {
+            rc = sqlite3_backup_step(copy, -1);
+            const int finish = sqlite3_backup_finish(copy);
+            rc = rc == SQLITE_DONE ? finish : rc;
+        }
+    }
     const QString error = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
     sqlite3_close(source);
     if (rc != SQLITE_OK) return Refusal{RefusalCode::SaveFailed, {QStringLiteral("restore failed: ") + error}};
     return backup;
 }
 
+// The file as it is, kept beside before anything replaces it: through SQLite when it can
+// read it, else byte for byte (SQLite would read a file cut short as zeros).
+QString keepAsItIs(const QString& path)
+{
+    if (!FileHealth(path, QDateTime::currentDateTimeUtc()).unreadable()) {
+        try {
+            return ShopFileCopies::write(*SqliteDatabase::openReadOnly(path), QStringLiteral("copy"));
+        } catch (const SqliteError&) {
+            // damaged beyond what SQLite copies: its bytes
+        }
+    }
+    return ShopFileCopies::writeBytes(path, QStringLiteral("copy"));
+}
+
+// How many daily copies are kept beside the shop file.
+constexpr int kDailyCopiesKept = 3;
+
+// Asked about before the file is opened or anything is written to it.
+bool asksBeforeOpening(const FileHealth& health)
+{
+    const FileHealth::Problem problem = health.problem();
+    return problem == FileHealth::Problem::Emptied || problem == FileHealth::Problem::Older ||
+           problem == FileHealth::Problem::Missing || health.unreadable();
+}
+
 }  // namespace
 
-ShopFileLostHistory::ShopFileLostHistory(QString path, FileHealth::Problem problem, QString detail)
+ShopFileLostHistory::ShopFileLostHistory(QString path, FileHealth::Problem problem, QString detail, bool unreadable)
     : std::runtime_error("the shop file lost what it held when it was last closed: " + detail.toStdString()),
-      m_path(std::move(path)), m_problem(problem), m_detail(std::move(detail))
+      m_path(std::move(path)), m_problem(problem), m_detail(std::move(detail)), m_unreadable(unreadable)
 {
 }
 
@@ -162,15 +144,15 @@ Outcome<QString> DatabaseService::answerFileProblem(const User& actor, FileHealt
     try {
         switch (choice) {
         case FileHealth::Choice::Export:
-            return backupBeside(database(), QStringLiteral("copy"));
+            return ShopFileCopies::write(database(), QStringLiteral("copy"));
         case FileHealth::Choice::RestoreBackup: {
-            const QString backup = newestSoundBackup(database().path());
-            if (backup.isEmpty()) return Refusal{RefusalCode::RecordMissing};
-            backupBeside(database(), QStringLiteral("copy"));  // the file as it was, kept
-            Outcome<QString> restored = restoreInto(database().handle(), backup);
+            const std::optional<ShopFileCopies::Found> found = ShopFileCopies::newestSound(database().path());
+            if (!found) return Refusal{RefusalCode::RecordMissing};
+            ShopFileCopies::write(database(), QStringLiteral("copy"));  // the file as it was, kept
+            Outcome<QString> restored = restoreInto(database().handle(), found->path);
             if (!restored) return restored;
-            logLine(QStringLiteral("[database] restored from ") + backup + QStringLiteral(" by ") + actor.name);
-            if (m_health) m_health->answered();
+            logLine(QStringLiteral("[database] restored from ") + found->path + QStringLiteral(" by ") + actor.name);
+            if (m_health) m_health->restored();
             return restored;
         }
         case FileHealth::Choice::CarryOn:
@@ -185,30 +167,54 @@ Outcome<QString> DatabaseService::answerFileProblem(const User& actor, FileHealt
     return QString();
 }
 
+std::optional<ShopFileCopies::Found> DatabaseService::newestSoundCopy() const
+{
+    return ShopFileCopies::newestSound(database().path());
+}
+
 Outcome<QString> DatabaseService::answerBeforeOpening(const QString& path, FileHealth::Choice choice)
 {
     try {
         switch (choice) {
         case FileHealth::Choice::Export:
-            return backupBeside(*SqliteDatabase::openReadOnly(path), QStringLiteral("copy"));
+            if (!QFileInfo::exists(path)) return Refusal{RefusalCode::RecordMissing};
+            return keepAsItIs(path);
         case FileHealth::Choice::RestoreBackup: {
-            const QString backup = newestSoundBackup(path);
-            if (backup.isEmpty()) return Refusal{RefusalCode::RecordMissing};
-            if (QFileInfo(path).size() > 0) backupBeside(*SqliteDatabase::openReadOnly(path), QStringLiteral("copy"));
+            const std::optional<ShopFileCopies::Found> found = ShopFileCopies::newestSound(path);
+            if (!found) return Refusal{RefusalCode::RecordMissing};
+            if (QFileInfo(path).size() > 0) keepAsItIs(path);
+            // Written whole beside, then put in the file's place: the file before may not be
+            // readable, and its write-ahead log is of it, not of the copy.
+            const QString restoring = path + QStringLiteral(".restoring");
+            QFile::remove(restoring);
+            makeOwnerOnlyFile(restoring);
             sqlite3* target = nullptr;
-            int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
+            int rc = sqlite3_open_v2(QFile::encodeName(restoring).constData(), &target,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-            Outcome<QString> restored = rc == SQLITE_OK ? restoreInto(target, backup)
+            Outcome<QString> restored = rc == SQLITE_OK ? restoreInto(target, found->path)
                                                          : Outcome<QString>(Refusal{RefusalCode::SaveFailed,
                                                                                     {QString::fromUtf8(sqlite3_errstr(rc))}});
             sqlite3_close(target);
-            if (!restored) return restored;
-            logLine(QStringLiteral("[database] ") + path + QStringLiteral(" restored from ") + backup);
-            FileHealth(path, QDateTime::currentDateTimeUtc()).answered();
+            if (!restored) {
+                QFile::remove(restoring);
+                return restored;
+            }
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            std::error_code error;
+            std::filesystem::rename(QFile::encodeName(restoring).toStdString(), QFile::encodeName(path).toStdString(), error);
+            if (error) {
+                QFile::remove(restoring);
+                return Refusal{RefusalCode::SaveFailed, {QString::fromStdString(error.message())}};
+            }
+            logLine(QStringLiteral("[database] ") + path + QStringLiteral(" restored from ") + found->path);
+            FileHealth(path, QDateTime::currentDateTimeUtc()).restored();
             return restored;
         }
         case FileHealth::Choice::CarryOn: {
             FileHealth health(path, QDateTime::currentDateTimeUtc());
+            // SQLite cannot read it: carrying on would end in the same failure at every start.
+            if (health.unreadable()) return Refusal{RefusalCode::SaveFailed, {health.problemDetail()}};
             logLine(QStringLiteral("[database] carried on with ") + path + QStringLiteral(" as it is: ") +
                     health.problemDetail());
             health.answered();
@@ -267,8 +273,7 @@ void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>
         // A file emptied or older than the one last closed is asked about before anything
         // writes to it: the opening says so.
         FileHealth health(path, QDateTime::currentDateTimeUtc());
-        const FileHealth::Problem problem = health.problem();
-        if (problem == FileHealth::Problem::Emptied || problem == FileHealth::Problem::Older) return;
+        if (asksBeforeOpening(health)) return;
         const std::optional<int> version = SqliteDatabase::userVersionOf(path);
         if (!version || *version > SchemaMigrator::kSchemaVersion) return;
         auto db = SqliteDatabase::open(path);
@@ -316,17 +321,26 @@ void DatabaseService::openDatabase(const QString& path)
 {
     // Before anything could write to it (setting the journal mode does).
     auto health = std::make_unique<FileHealth>(path, QDateTime::currentDateTimeUtc());
-    if (health->problem() == FileHealth::Problem::Emptied || health->problem() == FileHealth::Problem::Older) {
+    if (asksBeforeOpening(*health)) {
         logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is not the file last closed: ") +
                 health->problemDetail());
-        throw ShopFileLostHistory(path, health->problem(), health->problemDetail());
+        throw ShopFileLostHistory(path, health->problem(), health->problemDetail(), health->unreadable());
     }
     SchemaMigrator::refuseNewer(SqliteDatabase::userVersionOf(path));
     openReport.fullCheckDue = health->checkDue();
-    auto db = SqliteDatabase::open(path);
-    openReport.readOnly = db->isReadOnly();
-    if (openReport.readOnly) logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is read-only"));
-    SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
+    std::unique_ptr<SqliteDatabase> db;
+    try {
+        db = SqliteDatabase::open(path);
+        openReport.readOnly = db->isReadOnly();
+        if (openReport.readOnly) logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is read-only"));
+        SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
+    } catch (const SqliteError& e) {
+        if ((e.code() & 0xff) != SQLITE_CORRUPT && (e.code() & 0xff) != SQLITE_NOTADB) throw;
+        // Damaged where opening reads: asked about at every start until a copy replaces it.
+        db.reset();
+        logLine(QStringLiteral("[database] ") + path + QStringLiteral(" cannot be opened: ") + QString::fromUtf8(e.what()));
+        throw ShopFileLostHistory(path, FileHealth::Problem::Damaged, QString::fromUtf8(e.what()), true);
+    }
     if (!openReport.readOnly) {
         // Once a year, or after periods closed elsewhere: without them openings are
         // still right, only slower.
@@ -343,13 +357,16 @@ void DatabaseService::openDatabase(const QString& path)
 
 void DatabaseService::checkIntegrity(std::function<void()> done)
 {
-    m_integrityCheck = std::make_unique<IntegrityCheck>(database().path());
+    // A sound copy is kept only of a file this application writes.
+    m_integrityCheck = std::make_unique<IntegrityCheck>(database().path(), openReport.readOnly ? 0 : kDailyCopiesKept);
     m_integrityCheck->start([this, done = std::move(done)](const QString& report, const QStringList& untrusted) {
         openReport.integrity = report;
         openReport.integrityChecked = true;
         if (report == QLatin1String("ok") && m_health) m_health->checked(QDateTime::currentDateTimeUtc());
+        if (!m_integrityCheck->copyError().isEmpty())
+            logLine(QStringLiteral("[database] no sound copy could be kept: ") + m_integrityCheck->copyError());
         if (report != QLatin1String("ok")) {
-            logLine(QStringLiteral("[database] ") + database().path() + QStringLiteral("; quick_check: ") + report);
+            logLine(QStringLiteral("[database] ") + database().path() + QStringLiteral("; integrity_check: ") + report);
             // Kept, so that every start checks again and says it until it is answered.
             if (m_health) m_health->failed(report);
         }
@@ -474,7 +491,7 @@ QString DatabaseService::partialReset()
     SqliteDatabase& db = database();
     if (db.inTransaction()) throw std::logic_error("the partial reset runs on its own, not inside a transaction");
     logLine(QStringLiteral("[partialReset] starting…"));
-    const QString backup = backupBeside(db);
+    const QString backup = ShopFileCopies::write(db, QStringLiteral("backup"));
     logLine(QStringLiteral("[partialReset] backup written: ") + backup);
 
     // The synced families the reset names, then this device's own quotes of both kinds.

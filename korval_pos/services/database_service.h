@@ -63,20 +63,24 @@ class UnitHelper;
 class UserHelper;
 class WorkOrderHelper;
 
-// The shop file lost what it held when it was last closed (FileHealth: emptied, or an
-// older copy in its place): it is not opened, nothing is written to it, until the user
-// has answered (DatabaseService::answerBeforeOpening).
+// The shop file lost what it held when it was last closed (FileHealth: emptied, missing,
+// or an older copy in its place), or is damaged so that it cannot be read: it is not
+// opened, nothing is written to it, until the user has answered
+// (DatabaseService::answerBeforeOpening). Asked again at every start until then.
 class ShopFileLostHistory : public std::runtime_error {
 public:
-    ShopFileLostHistory(QString path, FileHealth::Problem problem, QString detail);
+    ShopFileLostHistory(QString path, FileHealth::Problem problem, QString detail, bool unreadable = false);
     QString path() const { return m_path; }
     FileHealth::Problem problem() const { return m_problem; }
     QString detail() const { return m_detail; }
+    // Damaged so that it cannot be opened: carrying on with it is no answer.
+    bool unreadable() const { return m_unreadable; }
 
 private:
     QString m_path;
     FileHealth::Problem m_problem;
     QString m_detail;
+    bool m_unreadable;
 };
 
 class DatabaseService {
@@ -107,7 +111,7 @@ public:
     SqliteDatabase& database() const;
 
     // What is wrong with the file, for start-up to warn about: it could only be opened
-    // for reading (known at once); PRAGMA quick_check did not answer "ok" (its report, or
+    // for reading (known at once); PRAGMA integrity_check did not answer "ok" (its report, or
     // the error that stopped it), known once checkIntegrity has answered.
     struct OpenReport {
         bool readOnly = false;
@@ -129,11 +133,16 @@ public:
     // standing; RestoreBackup puts the newest sound backup beside the file in its place
     // (the file as it was is copied beside first) and gives the backup's path, after which
     // the application must start again; CarryOn keeps the file as it is. RecordMissing
-    // when no sound backup is beside the file; SaveFailed (the detail) when a copy fails.
+    // when no sound copy is beside the file (ShopFileCopies::newestSound: daily copies,
+    // backups and exports); SaveFailed (the detail) when a copy fails.
     Outcome<QString> answerFileProblem(const User& actor, FileHealth::Choice choice);
     // The same answers for a file that is not open (ShopFileLostHistory). No user can be
-    // asked: the users are in the file.
+    // asked: the users are in the file. A missing file has nothing to export
+    // (RecordMissing); carrying on with one starts a new shop; carrying on with an
+    // unreadable file is refused (SaveFailed, SQLite's words).
     static Outcome<QString> answerBeforeOpening(const QString& path, FileHealth::Choice choice);
+    // What a restore would put in place of the open file: the newest sound copy beside it.
+    std::optional<ShopFileCopies::Found> newestSoundCopy() const;
     // Checks the whole file beside the application (IntegrityCheck: its own read-only
     // connection, its own thread, once the event loop turns), then fills
     // openReport.integrity, logs a damaged file, builds again a large search index whose

@@ -519,14 +519,26 @@ void SqliteDatabase::setUserVersion(int version)
     executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
-QString SqliteDatabase::quickCheck()
+namespace {
+QStringList sqliteCheckRows(const std::vector<Json>& rows)
 {
     QStringList problems;
-    for (const Json& row : query(QStringLiteral("PRAGMA quick_check"))) {
+    for (const Json& row : rows) {
         const Json& value = row.begin().value();
         problems << (value.is_string() ? qs(value.get<std::string>()) : qs(dumpJson(value)));
     }
-    return problems.join(QLatin1Char('\n'));
+    return problems;
+}
+}  // namespace
+
+QString SqliteDatabase::integrityCheck()
+{
+    return sqliteCheckRows(query(QStringLiteral("PRAGMA integrity_check"))).join(QLatin1Char('\n'));
+}
+
+QString SqliteDatabase::quickCheck()
+{
+    return sqliteCheckRows(query(QStringLiteral("PRAGMA quick_check"))).join(QLatin1Char('\n'));
 }
 
 bool SqliteDatabase::isReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }

@@ -106,6 +106,8 @@ public:
 
     // "ok", or the problems PRAGMA quick_check reports, one per line.
     QString quickCheck();
+    // PRAGMA integrity_check: quick_check's page checks, and every index against its table.
+    QString integrityCheck();
     // The file could only be opened for reading (its rights, a read-only medium).
     bool isReadOnly() const;
     // Stops the statement running on this connection (it fails with SQLITE_INTERRUPT);

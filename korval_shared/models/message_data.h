@@ -7,6 +7,8 @@ namespace korval {
 struct MessageData {
     QString title;
     QString message;
+    // Stays until it is closed, instead of leaving after a few seconds.
+    bool lasting = false;
 };
 
 }  // namespace korval

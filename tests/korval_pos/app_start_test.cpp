@@ -1,4 +1,6 @@
 #include "korval_test_paths.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/local_shared.h"
@@ -16,6 +18,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +193,104 @@ TEST(AppStartTest, EndsWithinTwoSecondsOfSigtermWhileTheStartUpErrorBoxShows)
     EXPECT_EQ(app.exitCode(), 1);
     // The newer file is left as it was.
     EXPECT_EQ(korval::SqliteDatabase::open(database)->userVersion(), korval::SchemaMigrator::kSchemaVersion + 1);
+}
+
+// A folder that cannot be made, or settings that cannot be written in it: the start-up box
+// says so with the reason and the folder, in both languages, instead of an abort; the
+// binary waits for the shopkeeper and ends with the failure's status.
+TEST(AppStartTest, AFolderThatCannotBeWrittenShowsTheStartUpBoxWithTheReasonAndTheFolder)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& home)> spoil;  // the folder the box names
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the data folder is a file",
+         [](const QString& home) {
+             korval::test::writeFile(QDir(home).filePath(QStringLiteral("data")), QByteArray("not a folder"));
+             return QDir(home).filePath(QStringLiteral("data/Korval/KorvalVendra"));
+         },
+         "cannot create the application-support folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString folder = c.spoil(home.path());
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home.path()).filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("KORVAL_CLOUD_URL"), QStringLiteral("off"));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        QObject::connect(&app, &QProcess::readyRead, [&] { output += app.readAll(); });
+        app.start(QStringLiteral(KORVAL_APP_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        ASSERT_TRUE(korval::test::waitUntil([&] { return output.contains("Folder: "); }, 10000)) << output.toStdString();
+        const QString said = QString::fromUtf8(output);
+        EXPECT_TRUE(said.contains(QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Folder: ") + folder)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("المجلد: "))) << said.toStdString();
+        EXPECT_EQ(app.state(), QProcess::Running) << "no box waits";
+
+        qint64 waited = 0;
+        ASSERT_TRUE(endsWithinTwoSecondsOfSigterm(app, &waited));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(app.exitCode(), 1);
+    }
+    // Settings that cannot be written in a folder that exists say so in both languages.
+    EXPECT_EQ(korval::startupFailureMessage(korval::SettingsWriteError("cannot write /s/store.tw: Permission denied"),
+                                            QStringLiteral("/s")),
+              QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.\n\n"
+                             "The settings cannot be saved: cannot write /s/store.tw: Permission denied\n"
+                             "تعذّر حفظ الإعدادات: \u2068cannot write /s/store.tw: Permission denied\u2069\n\n"
+                             "Folder: /s\nالمجلد: \u2068/s\u2069"));
+}
+
+// The shop file deleted after a close with data: the binary asks before it makes any file,
+// and the record stays as it was.
+TEST(AppStartTest, ADeletedShopFileIsAskedAboutBeforeAnyFileIsMade)
+{
+    QTemporaryDir home;
+    const QString support = QDir(home.path()).filePath(QStringLiteral("Korval/KorvalVendra"));
+    const QString database = QDir(support).filePath(QStringLiteral("tolva.db"));
+    {
+        const QByteArray previous = qgetenv("KORVAL_CLOUD_URL");
+        qputenv("KORVAL_CLOUD_URL", "off");
+        auto service = korval::DatabaseService::openAt(database);
+        service->database().insert(QStringLiteral("device"), korval::test::sampleDevice().toMap());
+        service.reset();
+        qputenv("KORVAL_CLOUD_URL", previous);
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(database + suffix);
+    const QByteArray record = korval::test::readFile(database + QStringLiteral("-health")).toUtf8();
+    ASSERT_FALSE(record.isEmpty());
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KORVAL_CLOUD_URL"), QStringLiteral("off"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    QObject::connect(&app, &QProcess::readyRead, [&] { output += app.readAll(); });
+    app.start(QStringLiteral(KORVAL_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(korval::test::waitUntil([&] { return output.contains("is not the file last closed"); }, 10000))
+        << output.toStdString();
+    korval::test::waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(app.state(), QProcess::Running) << "the question is not waiting";
+    EXPECT_FALSE(QFile::exists(database));
+    EXPECT_EQ(korval::test::readFile(database + QStringLiteral("-health")).toUtf8(), record);
+
+    qint64 waited = 0;
+    ASSERT_TRUE(endsWithinTwoSecondsOfSigterm(app, &waited));
+    EXPECT_FALSE(QFile::exists(database));
 }

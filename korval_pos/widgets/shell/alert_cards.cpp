@@ -121,9 +121,11 @@ void AlertCardLayer::show(const MessageData& data, bool isError)
     connect(card, &AlertCard::dismissed, this, [this, guarded] {
         if (guarded) remove(guarded);
     });
-    QTimer::singleShot(kLifeMs, this, [this, guarded] {
-        if (guarded) remove(guarded);
-    });
+    if (!data.lasting) {
+        QTimer::singleShot(kLifeMs, this, [this, guarded] {
+            if (guarded) remove(guarded);
+        });
+    }
     place();
     card->show();
     card->raise();

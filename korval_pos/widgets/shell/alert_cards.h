@@ -3,8 +3,8 @@
 // right edge (in both text directions) just under the title bar, the oldest highest,
 // newer ones 92 apart downwards, above every page and dialog. The foot of the window is
 // left clear: the cart's Total, the action bars and the dialogs' buttons stand there.
-// Each leaves after 3 s, or when its "×" is clicked (after a 300 ms slide out to the
-// right).
+// Each leaves after 3 s (a lasting one does not), or when its "×" is clicked (after a
+// 300 ms slide out to the right).
 #include "korval_pos/services/alert_stack.h"
 
 #include <QPointer>

@@ -3,14 +3,18 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/l10n/bidi_isolate.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korval {
 
@@ -26,15 +30,15 @@ QString fileProblemText(bool both, const std::function<QString(const ShellTexts&
 }  // namespace
 
 FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages,
-                                 QWidget* parent)
+                                 QWidget* parent, QDateTime newestCopy, bool carryOnOffered)
     : DialogCard(parent), m_problem(problem), m_detail(std::move(detail)), m_answer(std::move(answer)),
-      m_bothLanguages(bothLanguages)
+      m_bothLanguages(bothLanguages), m_newestCopy(std::move(newestCopy)), m_carryOnOffered(carryOnOffered)
 {
     setObjectName(QStringLiteral("fileProblemCard"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#fileProblemCard { background: white; border-radius: 24px; }"));
-    setMinimumWidth(420);
-    setMaximumWidth(640);
+    // Whole at 1366 × 768 in both languages: as wide as its buttons' words (retranslate).
+    setMaximumWidth(760);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
@@ -73,6 +77,9 @@ FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, An
     m_restore = button("restoreBackup", FileHealth::Choice::RestoreBackup);
     m_export = button("exportFileCopy", FileHealth::Choice::Export);
     m_carryOn = button("carryOn", FileHealth::Choice::CarryOn);
+    // Nothing to export of a file that is gone; nothing to carry on with in one that cannot be read.
+    m_export->setVisible(m_problem != FileHealth::Problem::Missing);
+    m_carryOn->setVisible(m_carryOnOffered);
     column->addLayout(actions);
     retranslate();
 }
@@ -82,25 +89,48 @@ void FileProblemCard::retranslate()
     const bool both = m_bothLanguages;
     m_title->setText(fileProblemText(both, [](const ShellTexts& s) { return s.databaseTitle(); }));
     m_message->setText(message());
-    m_detailLabel->setText(m_detail);
-    m_detailLabel->setVisible(!m_detail.isEmpty() && m_problem != FileHealth::Problem::Emptied);
+    m_detailLabel->setText(firstLinesOf(m_detail, 4));
+    m_detailLabel->setVisible(!m_detail.isEmpty() && m_problem != FileHealth::Problem::Emptied &&
+                              m_problem != FileHealth::Problem::Missing);
     m_restore->setText(fileProblemText(both, [](const ShellTexts& s) { return s.restoreBackup(); }));
     m_export->setText(fileProblemText(both, [](const ShellTexts& s) { return s.exportFileCopy(); }));
-    m_carryOn->setText(fileProblemText(both, [](const ShellTexts& s) { return s.carryOn(); }));
+    const bool newShop = m_problem == FileHealth::Problem::Missing;
+    m_carryOn->setText(fileProblemText(both, [newShop](const ShellTexts& s) { return newShop ? s.startNewShop() : s.carryOn(); }));
+    // Each button as wide as its words: the card grows rather than cut them.
+    int needed = 0;
+    int shown = 0;
+    for (QPushButton* b : {m_restore, m_export, m_carryOn}) {
+        b->ensurePolished();
+        b->setMinimumWidth(b->sizeHint().width());
+        if (!b->isHidden()) {
+            needed += b->minimumWidth();
+            ++shown;
+        }
+    }
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumWidth(std::max(420, needed + (shown - 1) * 12 + margins.left() + margins.right()));
 }
 
 QString FileProblemCard::message() const
 {
     const FileHealth::Problem problem = m_problem;
     const QString detail = m_detail;
-    return fileProblemText(m_bothLanguages, [problem, detail](const ShellTexts& s) {
+    const bool unreadable = !m_carryOnOffered;
+    const QString madeAt = m_newestCopy.isValid() ? m_newestCopy.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    return fileProblemText(m_bothLanguages, [problem, detail, unreadable, madeAt](const ShellTexts& s) {
+        QString question;
         switch (problem) {
-        case FileHealth::Problem::Emptied: return s.databaseEmptiedQuestion().arg(detail);
-        case FileHealth::Problem::Older: return s.databaseOlderQuestion().arg(isolated(detail, !s.isEnglish()));
+        case FileHealth::Problem::Emptied: question = s.databaseEmptiedQuestion().arg(detail); break;
+        case FileHealth::Problem::Older: question = s.databaseOlderQuestion().arg(isolated(detail, !s.isEnglish())); break;
+        case FileHealth::Problem::Missing: question = s.databaseMissingQuestion().arg(detail); break;
         case FileHealth::Problem::Damaged:
-        case FileHealth::Problem::None: break;
+        case FileHealth::Problem::None:
+            question = unreadable ? s.databaseUnreadableQuestion() : s.databaseDamagedQuestion();
+            break;
         }
-        return s.databaseDamagedQuestion();
+        // What a restore would bring back, before it is pressed.
+        return question + QLatin1Char(' ') +
+               (madeAt.isEmpty() ? s.noSoundBackup() : s.newestSoundCopy().arg(isolated(madeAt, !s.isEnglish())));
     });
 }
 

@@ -1,14 +1,18 @@
 #pragma once
-// What is wrong with the shop file and the three answers: restore the newest backup,
-// export a copy, carry on. Export says where the copy went and leaves the question
-// open; a restore closes the card with the backup's path, carrying on with the int of
-// FileHealth::Choice::CarryOn. Before the file is opened nobody's language is known: the card
-// then says everything in both languages.
+// What is wrong with the shop file and the answers: restore the newest sound copy (its
+// date said), export a copy, carry on. Export says where the copy went and leaves the
+// question open; a restore closes the card with the copy's path, carrying on with the int
+// of FileHealth::Choice::CarryOn. A file that cannot be opened offers no carrying on; a
+// missing one has nothing to export, and carrying on starts a new shop. Before the file
+// is opened nobody's language is known: the card then says everything in both languages.
 #include "korval_pos/services/integrity_check.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/utils/outcome.h"
 
+#include <QDateTime>
+
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -20,8 +24,9 @@ class FileProblemCard : public DialogCard {
 public:
     using Answer = std::function<Outcome<QString>(FileHealth::Choice)>;
 
+    // newestCopy: when the newest sound copy beside the file was made; invalid when none.
     FileProblemCard(FileHealth::Problem problem, QString detail, Answer answer, bool bothLanguages = false,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, QDateTime newestCopy = {}, bool carryOnOffered = true);
     void retranslate() override;
 
     QString message() const;
@@ -37,6 +42,8 @@ private:
     QString m_detail;
     Answer m_answer;
     bool m_bothLanguages;
+    QDateTime m_newestCopy;
+    bool m_carryOnOffered;
     QLabel* m_title;
     QLabel* m_message;
     QLabel* m_detailLabel;

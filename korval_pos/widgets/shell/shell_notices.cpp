@@ -6,6 +6,8 @@
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/widgets/data_guard.h"
+#include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_shared/utils/local_shared.h"
 
 #include <variant>
 
@@ -16,7 +18,9 @@ MessageData startupWarningCard(const StartupWarning& warning)
     const ShellTexts& s = ShellTexts::of();
     switch (warning.kind) {
     case StartupWarning::ReadOnly: return MessageData{s.databaseTitle(), s.databaseReadOnly()};
-    case StartupWarning::Damaged: return MessageData{s.databaseTitle(), s.databaseDamaged().arg(warning.detail)};
+    case StartupWarning::Damaged:
+        // Stays until closed; the check's first lines (the log keeps them all).
+        return MessageData{s.databaseTitle(), s.databaseDamaged().arg(firstLinesOf(warning.detail)), true};
     }
     return MessageData{s.databaseTitle(), warning.detail};
 }
@@ -42,14 +46,32 @@ void flashAlert(const AlertEntry& alert)
     AlertStack::instance().showAlert(alertCard(alert), alert.severity == AlertSeverity::critical);
 }
 
-QString startupFailureMessage(const std::exception& failure)
+QString firstLinesOf(const QString& report, int lines)
+{
+    const QStringList all = report.split(QLatin1Char('\n'));
+    if (all.size() <= lines) return report;
+    return all.mid(0, lines).join(QLatin1Char('\n')) + QStringLiteral("\n…");
+}
+
+QString startupFailureMessage(const std::exception& failure, const QString& folder)
 {
     const ShellTexts& en = ShellTexts::english();
     const ShellTexts& ar = ShellTexts::arabic();
-    if (dynamic_cast<const DatabaseTooNewError*>(&failure))
-        return en.databaseFromNewerVersion() + QLatin1Char('\n') + ar.databaseFromNewerVersion();
-    return en.appCouldNotStart() + QLatin1Char('\n') + ar.appCouldNotStart() + QStringLiteral("\n\n") +
-           QString::fromUtf8(failure.what());
+    QString text;
+    const QString reason = QString::fromUtf8(failure.what());
+    if (dynamic_cast<const DatabaseTooNewError*>(&failure)) {
+        text = en.databaseFromNewerVersion() + QLatin1Char('\n') + ar.databaseFromNewerVersion();
+    } else if (dynamic_cast<const SettingsWriteError*>(&failure)) {
+        text = en.appCouldNotStart() + QLatin1Char('\n') + ar.appCouldNotStart() + QStringLiteral("\n\n") +
+               en.settingsCannotBeSaved().arg(reason) + QLatin1Char('\n') +
+               ar.settingsCannotBeSaved().arg(isolated(reason, true));
+    } else {
+        text = en.appCouldNotStart() + QLatin1Char('\n') + ar.appCouldNotStart() + QStringLiteral("\n\n") + reason;
+    }
+    if (!folder.isEmpty())
+        text += QStringLiteral("\n\n") + en.startupFolder().arg(folder) + QLatin1Char('\n') +
+                ar.startupFolder().arg(isolated(folder, true));
+    return text;
 }
 
 }  // namespace korval

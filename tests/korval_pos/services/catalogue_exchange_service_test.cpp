@@ -368,7 +368,8 @@ TEST_F(CatalogueExchangeTest, ExportThenImportIntoAnEmptyShopGivesTheSameCatalog
     // A second shop, empty but for its device record.
     m_stores.reset();
     m_service.reset();
-    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(dbPath() + QLatin1String(suffix));
+    // An empty shop from nothing: the file and its record.
+    for (const char* suffix : {"", "-wal", "-shm", "-health"}) QFile::remove(dbPath() + QLatin1String(suffix));
     openService();
     openServiceWithDevice();
     m_stores = std::make_unique<Stores>(storesOf(service()));
@@ -757,13 +758,15 @@ TEST_F(CatalogueExchangeTest, EveryRowTheFormsRefuseIsLeftOutAndListedBesideTheG
     items.push_back(itemOf(QStringLiteral("شاي أخضر"), {[](Json& u) { u["serialNo"] = "6281000000011"; }}));  // the tea's
     items.push_back(itemOf(QStringLiteral("طن"), {keep, scale("00019", "ton")}));
     items.push_back(itemOf(QStringLiteral("بلا وحدات"), {}));
+    items.push_back(itemOf(QStringLiteral("سكر"), {[](Json& u) { u["price"] = 0.001; }}));  // below a cent
+    items.push_back(itemOf(QStringLiteral("ملح"), {keep, scale("00020", "")}));          // no scale unit
     const QString path = m_dir.filePath(QStringLiteral("mixed.tpos"));
     writeAll(path, rechecksummed(doc));
 
     const std::vector<std::string> shopBefore = catalogueView();
     const auto run = importFile(path, ConflictResolution::Skip);
     ASSERT_TRUE(run.has_value() && run->result.succeeded);
-    EXPECT_EQ(run->result.itemsImported, 3);  // the coffee, the scale, and the tonne's item by its other unit
+    EXPECT_EQ(run->result.itemsImported, 4);  // the coffee, the scale, the tonne's and the salt's items by their other unit
     using R = ImportProblem::Record;
     std::multiset<std::tuple<R, QString, RefusalCode>> left;
     for (const ImportProblem& p : run->result.problems) left.insert({p.record, p.name.left(10), p.reason.code});
@@ -777,7 +780,10 @@ TEST_F(CatalogueExchangeTest, EveryRowTheFormsRefuseIsLeftOutAndListedBesideTheG
                         {R::SaleUnit, QStringLiteral("شاي أخضر"), RefusalCode::SerialNumberTaken},
                         {R::Item, QStringLiteral("شاي أخضر"), RefusalCode::ItemWithoutSaleUnit},
                         {R::SaleUnit, QStringLiteral("طن"), RefusalCode::ScaleUnitInvalid},
-                        {R::Item, QStringLiteral("بلا وحدات"), RefusalCode::ItemWithoutSaleUnit}}))
+                        {R::Item, QStringLiteral("بلا وحدات"), RefusalCode::ItemWithoutSaleUnit},
+                        {R::SaleUnit, QStringLiteral("سكر"), RefusalCode::AmountNotWholeCents},
+                        {R::Item, QStringLiteral("سكر"), RefusalCode::ItemWithoutSaleUnit},
+                        {R::SaleUnit, QStringLiteral("ملح"), RefusalCode::ScaleUnitInvalid}}))
         << run->result.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(run->result.errors.size(), qsizetype(run->result.problems.size()));
 
@@ -797,7 +803,7 @@ TEST_F(CatalogueExchangeTest, EveryRowTheFormsRefuseIsLeftOutAndListedBesideTheG
     std::vector<std::string> shopAfter;
     for (const std::string& line : catalogueView())
         if (line.find("قهوة") == std::string::npos && line.find("ميزان") == std::string::npos &&
-            line.find("\"طن\"") == std::string::npos)
+            line.find("\"طن\"") == std::string::npos && line.find("\"ملح\"") == std::string::npos)
             shopAfter.push_back(line);
     EXPECT_EQ(shopAfter, shopBefore);
 }

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,19 @@ protected:
         db().execute(QStringLiteral("UPDATE device SET currentSell = ?"), {jText(QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')))});
     }
     long long sales() { return db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales"))->at("n").get<long long>(); }
+    long long pageSize() { return db().queryOne(QStringLiteral("PRAGMA page_size"))->at("page_size").get<long long>(); }
+    QStringList besideFile(const QString& pattern) const
+    {
+        const QDir dir = QFileInfo(dbPath()).dir();
+        QStringList out;
+        for (const QString& name : dir.entryList({pattern}, QDir::Files, QDir::Name)) out << dir.filePath(name);
+        return out;
+    }
+    QByteArray recordBytes() const
+    {
+        QFile f(FileHealth::recordPath(dbPath()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     const User manager = actingUser(QStringLiteral("u-m"), QStringLiteral("Manager"), {QStringLiteral("settingsManage")});
     const User cashier = actingUser(QStringLiteral("u-c"), QStringLiteral("Cashier"), {QStringLiteral("sell")});
 };
@@ -267,7 +281,7 @@ TEST_F(IntegrityCheckTest, ADamagedFileIsCheckedAndSaidAtEveryStartUntilAnswered
     service().checkIntegrity();
     ASSERT_TRUE(checked());
     EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
-    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[database] ") + dbPath() + QStringLiteral("; quick_check: *** in database main ***")))
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[database] ") + dbPath() + QStringLiteral("; integrity_check: *** in database main ***")))
         << log.lines().join(u'\n').toStdString();
     EXPECT_EQ(service().fileProblem(), FileHealth::Problem::Damaged);
 
@@ -390,6 +404,170 @@ TEST_F(IntegrityCheckTest, AnEmptiedOrOlderFileIsNotOpenedNorWrittenUntilAnswere
         // The file as it was answered for is the one the record knows from now on.
         openService();
         EXPECT_EQ(sales(), c.salesAfter);
+    }
+}
+
+// One byte of a sale's invoice number changed inside the table's page: every page is
+// still well formed (quick_check finds nothing), but the number the index holds is not the
+// table's. The daily check compares every index with its table and finds it.
+TEST_F(IntegrityCheckTest, AnIndexThatDisagreesWithItsTableIsFoundByTheDailyCheck)
+{
+    for (long long row = 1; row <= 3; ++row) addSale(row);
+    db().execute(QStringLiteral("UPDATE sales SET invoiceNo = 'INV-DAMAGE-' || rowid"));
+    const long long page =
+        db().queryOne(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'sales'"))->at("rootpage").get<long long>();
+    const long long size = pageSize();
+    m_service.reset();
+    QByteArray bytes = fileBytes();
+    const QByteArray number("INV-DAMAGE-2");
+    const qsizetype at = bytes.indexOf(number, (page - 1) * size);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at, page * size) << "the number is not in the table's own page";
+    bytes[at + number.size() - 1] = '7';
+    putBytes(bytes);
+    EXPECT_EQ(SqliteDatabase::openReadOnly(dbPath())->quickCheck(), QStringLiteral("ok"));
+
+    openService();
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    EXPECT_TRUE(service().openReport.integrity.contains(QStringLiteral("missing from index idx_sales_invoiceNo")))
+        << service().openReport.integrity.toStdString();
+    EXPECT_EQ(service().fileProblem(), FileHealth::Problem::Damaged);
+    // A damaged file leaves no sound copy beside it.
+    EXPECT_TRUE(besideFile(QStringLiteral("tolva-daily-*")).isEmpty());
+}
+
+// A check that finds the file whole keeps a copy of it beside it, owner-only, the newest
+// three kept. Cut short or no longer a database, the file is named damaged (not older:
+// its counters cannot be read) before anything opens or writes it; carrying on is no
+// answer; the newest sound copy, an export included, is put in its place and the shop
+// opens on it, the damaged file kept beside byte for byte.
+TEST_F(IntegrityCheckTest, AFileThatCannotBeReadIsReplacedByTheNewestSoundCopy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&, long long pageSize)> spoil;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"the last pages cut off", [](QByteArray& b, long long size) { b.chop(3 * size); },
+         "the file is shorter than its header says"},
+        {"no longer a database", [](QByteArray& b, long long) { b.replace(0, 16, QByteArray(16, 'x')); },
+         "file is not a database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_service.reset();
+        QDir dir = QFileInfo(dbPath()).dir();
+        for (const QString& name : dir.entryList({QStringLiteral("tolva*")}, QDir::Files)) dir.remove(name);
+        openService();
+        openServiceWithDevice();
+        for (long long row = 1; row <= 40; ++row) addSale(row);
+        setSellCounter(40);
+        // Four whole checks: three copies kept, the oldest gone.
+        for (int check = 0; check < 4; ++check) {
+            openService();
+            service().checkIntegrity();
+            ASSERT_TRUE(checked());
+            ASSERT_EQ(service().openReport.integrity, QStringLiteral("ok"));
+            QTest::qWait(1100);  // copies are named to the second
+        }
+        const QStringList daily = besideFile(QStringLiteral("tolva-daily-*.db"));
+        ASSERT_EQ(daily.size(), 3);
+        for (const QString& copy : daily) EXPECT_EQ(fileMode(copy), 0600) << copy.toStdString();
+        // An export made later is the newest sound copy.
+        openService();
+        for (long long row = 41; row <= 45; ++row) addSale(row);
+        setSellCounter(45);
+        const Outcome<QString> exported = service().answerFileProblem(manager, FileHealth::Choice::Export);
+        ASSERT_TRUE(exported);
+        EXPECT_TRUE(QFileInfo(*exported).fileName().startsWith(QStringLiteral("tolva-copy-")));
+        for (long long row = 46; row <= 50; ++row) addSale(row);
+        setSellCounter(50);
+        const long long size = pageSize();
+        m_service.reset();
+
+        QByteArray bytes = fileBytes();
+        c.spoil(bytes, size);
+        putBytes(bytes);
+        const QByteArray record = recordBytes();
+        prepareShopFile(dbPath(), [](PrepareStep) {});
+        for (int start = 0; start < 2; ++start) {
+            try {
+                openService();
+                FAIL() << "opened";
+            } catch (const ShopFileLostHistory& lost) {
+                EXPECT_EQ(lost.problem(), FileHealth::Problem::Damaged);
+                EXPECT_TRUE(lost.unreadable());
+                EXPECT_TRUE(lost.detail().contains(QLatin1String(c.detail))) << lost.detail().toStdString();
+            }
+            m_service.reset();
+            EXPECT_EQ(fileBytes(), bytes);
+            EXPECT_EQ(recordBytes(), record);
+            EXPECT_FALSE(DatabaseService::answerBeforeOpening(dbPath(), FileHealth::Choice::CarryOn));
+        }
+        const std::optional<ShopFileCopies::Found> newest = ShopFileCopies::newestSound(dbPath());
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest->path, *exported);
+        EXPECT_TRUE(newest->madeAt.isValid());
+
+        const Outcome<QString> restored = DatabaseService::answerBeforeOpening(dbPath(), FileHealth::Choice::RestoreBackup);
+        ASSERT_TRUE(restored) << restored.refusals().front().args.join(u' ').toStdString();
+        EXPECT_EQ(*restored, *exported);
+        openService();
+        EXPECT_EQ(sales(), 45);
+        EXPECT_EQ(service().fileProblem(), FileHealth::Problem::None);
+        // The damaged file, as it was, beside.
+        QStringList kept;
+        for (const QString& copy : besideFile(QStringLiteral("tolva-copy-*.db"))) {
+            QFile f(copy);
+            if (f.open(QIODevice::ReadOnly) && f.readAll() == bytes) kept << copy;
+        }
+        EXPECT_EQ(kept.size(), 1);
+    }
+}
+
+// The shop file deleted after a close with data: no new file is made, the record stays as
+// it was, until somebody answers; a copy can be restored, or a new shop started knowingly.
+TEST_F(IntegrityCheckTest, ADeletedFileIsAskedAboutBeforeANewOneIsMade)
+{
+    for (const FileHealth::Choice answer : {FileHealth::Choice::CarryOn, FileHealth::Choice::RestoreBackup}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        m_service.reset();
+        QDir dir = QFileInfo(dbPath()).dir();
+        for (const QString& name : dir.entryList({QStringLiteral("tolva*")}, QDir::Files)) dir.remove(name);
+        openService();
+        openServiceWithDevice();
+        for (long long row = 1; row <= 7; ++row) addSale(row);
+        setSellCounter(7);
+        service().checkIntegrity();
+        ASSERT_TRUE(checked());
+        m_service.reset();
+        const qint64 size = QFileInfo(dbPath()).size();
+        for (const QString& name : dir.entryList({QStringLiteral("tolva.db*")}, QDir::Files))
+            if (!name.endsWith(QLatin1String("-health"))) dir.remove(name);
+        const QByteArray record = recordBytes();
+        ASSERT_FALSE(record.isEmpty());
+
+        prepareShopFile(dbPath(), [](PrepareStep) {});
+        try {
+            openService();
+            FAIL() << "a new file was made";
+        } catch (const ShopFileLostHistory& lost) {
+            EXPECT_EQ(lost.problem(), FileHealth::Problem::Missing);
+            EXPECT_EQ(lost.detail(), QString::number(size));
+        }
+        m_service.reset();
+        EXPECT_FALSE(QFile::exists(dbPath()));
+        EXPECT_EQ(recordBytes(), record);
+        EXPECT_EQ(DatabaseService::answerBeforeOpening(dbPath(), FileHealth::Choice::Export).refusals(),
+                  (Refusals{{RefusalCode::RecordMissing, {}}}));
+
+        ASSERT_TRUE(DatabaseService::answerBeforeOpening(dbPath(), answer));
+        openService();
+        EXPECT_EQ(sales(), answer == FileHealth::Choice::CarryOn ? 0 : 7);
+        openService();
+        EXPECT_EQ(service().fileProblem(), FileHealth::Problem::None);
     }
 }
 

@@ -266,6 +266,10 @@ Outcome<Account> AccountHelper::rewriteAccount(const Account& account)
     SqliteDatabase::Transaction tx(database());
     const std::optional<Account> before = account.id ? findAccount(*account.id) : std::nullopt;
     if (!before) return Refusal{RefusalCode::RecordMissing};
+    // Renumbered onto a number another account holds: refused as a new account would be.
+    if (account.accountNo != before->accountNo &&
+        countRows(kTable, Filter{"accountNo = ? AND id <> ?", {jText(account.accountNo), jText(idText(account.id))}}) > 0)
+        return Refusal{RefusalCode::AccountNumberTaken, {account.accountNo}};
     if (before->parentNo.value_or(QString()) != account.parentNo.value_or(QString()))
         if (auto refused = refusedParent(account, true)) return *refused;
     auto stored = updateAndReread<Account>(kTable, row);

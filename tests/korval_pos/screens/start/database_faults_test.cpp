@@ -1,10 +1,12 @@
 // A database that fails under the running application: read-only, full, damaged or
 // written by a newer version. The user is told, the screen stays usable, the process
 // lives, and a newer file is left exactly as it was.
+#include "../screenshot_support.h"
 #include "../shell_fixture.h"
 
 #include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/services/models/schema_migrator.h"
+#include "korval_pos/services/shop_file_preparation.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/shell/file_problem_card.h"
 #include "korval_pos/widgets/shell/shell_notices.h"
@@ -13,12 +15,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -72,6 +77,12 @@ QByteArray fileBytes(const QString& path)
 
 class DatabaseFaultsTest : public ShellFixture {
 protected:
+    // A new shop from nothing: the file and its record gone.
+    void removeShopFile()
+    {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-health")})
+            QFile::remove(dbPath() + suffix);
+    }
     // A paired primary with one cashier; the database closed, to be spoilt.
     void prepareShop()
     {
@@ -135,7 +146,7 @@ TEST_F(DatabaseFaultsTest, SigningInOnADatabaseThatCannotBeWrittenShowsWhyAndThe
         m_window.reset();
         m_services = AppServices();
         m_service.reset();
-        QFile::remove(dbPath());
+        removeShopFile();
         prepareShop();
         std::unique_ptr<UnwritableFile> readOnly;
         if (c.readOnly) {
@@ -200,7 +211,7 @@ TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
     m_window.reset();
     m_services = AppServices();
     m_service.reset();
-    QFile::remove(dbPath());
+    removeShopFile();
     prepareShop();
     UnwritableFile readOnly(dbPath());
     if (!readOnly.ok()) GTEST_SKIP() << "this file system cannot make the file unwritable";
@@ -222,7 +233,7 @@ TEST_F(DatabaseFaultsTest, TheIntegrityCheckRunsAfterTheWindowShowsAndReportsADa
         m_window.reset();
         m_services = AppServices();
         m_service.reset();
-        QFile::remove(dbPath());
+        removeShopFile();
         prepareShop();
         if (spoil) {
             QByteArray bytes = fileBytes(dbPath());
@@ -299,7 +310,12 @@ TEST_F(DatabaseFaultsTest, ADamagedFileIsSaidAtEveryStartUntilSomebodyWithTheSet
     EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
     // A cashier is told, not asked.
     choose(login, QStringLiteral("Amal"));
-    EXPECT_TRUE(waitForCard(QStringLiteral("The database check found problems. A user with the settings right must sign in")));
+    // Told whom to call, in words that stay.
+    EXPECT_TRUE(waitForCard(QStringLiteral("The database check found problems. Call Basma: a user with the settings right must sign in")))
+        << cardMessages().join(u'|').toStdString();
+    QTest::qWait(AlertCardLayer::kLifeMs + 500);
+    EXPECT_TRUE(waitForCard(QStringLiteral("The database check found problems. Call Basma")));
+    EXPECT_TRUE(waitForCard(damaged));
     EXPECT_FALSE(qobject_cast<FileProblemCard*>(window().modals().topCard()));
 
     // The third start: still said; the manager is asked, in the screen's language, and
@@ -310,6 +326,17 @@ TEST_F(DatabaseFaultsTest, ADamagedFileIsSaidAtEveryStartUntilSomebodyWithTheSet
     auto* card = qobject_cast<FileProblemCard*>(window().modals().topCard());
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->message().startsWith(QStringLiteral("The database check found problems. Restore the newest backup")));
+    // Whole at 1366 × 768 in both languages: every line and every button's words.
+    window().resize(kScreen);
+    for (const char* code : {"ar", "en"}) {
+        app().setLocale(QString::fromLatin1(code));
+        QTest::qWait(50);
+        EXPECT_TRUE(window().rect().contains(card->geometry())) << code;
+        EXPECT_GE(card->height(), card->sizeHint().height()) << code;
+        for (QPushButton* b : {card->restoreButton(), card->exportButton(), card->carryOnButton()})
+            EXPECT_GE(b->width(), b->sizeHint().width()) << code << " " << b->text().toStdString();
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("shop-file-damaged-card"), QString::fromLatin1(code)));
+    }
     QTest::mouseClick(card->exportButton(), Qt::LeftButton);
     EXPECT_TRUE(card->result().startsWith(QStringLiteral("A copy of the file was written to ")));
     EXPECT_EQ(window().modals().topCard(), card);
@@ -383,6 +410,168 @@ TEST_F(DatabaseFaultsTest, ADatabaseOfANewerVersionIsNeitherOpenedNorChanged)
     const std::runtime_error other("disk I/O error");
     EXPECT_EQ(startupFailureMessage(other),
               QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.\n\ndisk I/O error"));
+}
+
+// The start of the application over a shop file that cannot be opened as it stands (cut
+// short, no longer a database, deleted with its record): the question comes before
+// anything opens or writes the file, in both languages, at every start until it is
+// answered; only the answers that can work are offered; the file and its record are left
+// byte for byte through every start and every copy; a restore brings back the newest
+// sound copy, said by its date, and the shop opens on it and signs in.
+TEST_F(DatabaseFaultsTest, AShopFileThatCannotBeOpenedIsAskedAboutAtEveryStartUntilASoundCopyReplacesIt)
+{
+    struct Case {
+        const char* name;
+        FileHealth::Problem problem;
+        std::function<void(const QString& path)> spoil;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cut short", FileHealth::Problem::Damaged,
+         [](const QString& path) {
+             QByteArray b = fileBytes(path);
+             b.chop(3 * 4096);
+             writeFile(path, b);
+         },
+         "The shop file is damaged and cannot be opened."},
+        {"no longer a database", FileHealth::Problem::Damaged,
+         [](const QString& path) {
+             QByteArray b = fileBytes(path);
+             b.replace(0, 16, QByteArray(16, 'x'));
+             writeFile(path, b);
+         },
+         "The shop file is damaged and cannot be opened."},
+        {"deleted", FileHealth::Problem::Missing, [](const QString& path) { QFile::remove(path); },
+         "The shop file is missing, but it held "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window.reset();
+        m_services = AppServices();
+        m_service.reset();
+        QDir dir = QFileInfo(dbPath()).dir();
+        for (const QString& name : dir.entryList({QStringLiteral("tolva*")}, QDir::Files)) dir.remove(name);
+        prepareShop();
+        // Traded, then checked whole: a sound copy is kept beside.
+        openService();
+        for (int i = 0; i < 60; ++i)
+            db().execute(QStringLiteral("INSERT INTO sales (id, invoiceNo, customerName, userName, type, total, status, "
+                                        "createdAt) VALUES (?, ?, 'Hala Trading', 'Amal', 'Cash', 12.35, 'closed', "
+                                        "'2025-03-01T09:00:00.000')"),
+                         {jText(QStringLiteral("s%1").arg(i)), jText(QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')))});
+        service().checkIntegrity();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
+        ASSERT_EQ(service().openReport.integrity, QStringLiteral("ok"));
+        const std::optional<ShopFileCopies::Found> copy = ShopFileCopies::newestSound(dbPath());
+        ASSERT_TRUE(copy);
+        m_service.reset();
+        c.spoil(dbPath());
+        const QByteArray file = fileBytes(dbPath());
+        const QByteArray record = fileBytes(FileHealth::recordPath(dbPath()));
+
+        QWidget question;
+        question.resize(kScreen);
+        auto* layout = new QVBoxLayout(&question);
+        FileProblemCard* card = nullptr;
+        // Two starts: asked at each, an export between them.
+        for (int start = 0; start < 2; ++start) {
+            prepareShopFile(dbPath(), [](PrepareStep) {});
+            try {
+                openService();
+                FAIL() << "opened";
+            } catch (const ShopFileLostHistory& lost) {
+                EXPECT_EQ(lost.problem(), c.problem);
+                delete card;
+                // As start-up asks it.
+                const std::optional<ShopFileCopies::Found> newest = ShopFileCopies::newestSound(lost.path());
+                card = new FileProblemCard(
+                    lost.problem(), lost.detail(),
+                    [path = lost.path()](FileHealth::Choice choice) { return DatabaseService::answerBeforeOpening(path, choice); },
+                    true, &question, newest ? newest->madeAt : QDateTime(), !lost.unreadable());
+                layout->addWidget(card, 0, Qt::AlignCenter);
+                card->show();
+            }
+            m_service.reset();
+            ASSERT_TRUE(card);
+            question.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+            const QString date = copy->madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            EXPECT_TRUE(card->message().startsWith(QLatin1String(c.says))) << card->message().toStdString();
+            EXPECT_TRUE(card->message().contains(QStringLiteral("The newest sound copy was made on ") + date))
+                << card->message().toStdString();
+            EXPECT_TRUE(card->message().contains(QStringLiteral("أُنشئت أحدث نسخة سليمة في")));
+            EXPECT_TRUE(card->restoreButton()->isVisible());
+            // Carrying on with a file that cannot open is not offered; a deleted file starts a new shop.
+            EXPECT_EQ(card->carryOnButton()->isVisible(), c.problem == FileHealth::Problem::Missing);
+            EXPECT_EQ(card->exportButton()->isVisible(), c.problem != FileHealth::Problem::Missing);
+            if (c.problem == FileHealth::Problem::Missing)
+                EXPECT_EQ(card->carryOnButton()->text(), QStringLiteral("Start a new shop\nبدء متجر جديد"));
+            EXPECT_TRUE(QRect(QPoint(), kScreen).contains(card->geometry()));
+            for (QPushButton* b : {card->restoreButton(), card->exportButton(), card->carryOnButton()})
+                if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            if (start == 0) {
+                question.setLayoutDirection(Qt::LeftToRight);
+                EXPECT_TRUE(saveScreenshot(question, QStringLiteral("shop-file-question-") + QString::fromLatin1(c.name).replace(u' ', u'-'),
+                                           QStringLiteral("en")));
+                question.setLayoutDirection(Qt::RightToLeft);
+                EXPECT_TRUE(saveScreenshot(question, QStringLiteral("shop-file-question-") + QString::fromLatin1(c.name).replace(u' ', u'-'),
+                                           QStringLiteral("ar")));
+                question.setLayoutDirection(Qt::LeftToRight);
+            }
+            if (card->exportButton()->isVisible()) {
+                QTest::mouseClick(card->exportButton(), Qt::LeftButton);
+                EXPECT_TRUE(card->result().startsWith(QStringLiteral("A copy of the file was written to "))) << card->result().toStdString();
+            }
+            // Nothing written over the evidence, by any start or copy.
+            EXPECT_EQ(fileBytes(dbPath()), file);
+            EXPECT_EQ(QFile::exists(dbPath()), c.problem != FileHealth::Problem::Missing);
+            EXPECT_EQ(fileBytes(FileHealth::recordPath(dbPath())), record);
+        }
+
+        QVariant answered;
+        QObject::connect(card, &DialogCard::finished, &question, [&](const QVariant& result) { answered = result; });
+        QTest::mouseClick(card->restoreButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.isValid(); }, 3000)) << card->result().toStdString();
+        EXPECT_EQ(answered.toString(), copy->path);
+        question.hide();
+
+        // The shop opens on the copy and signs in.
+        openService();
+        EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales"))->at("n").get<long long>(), 60);
+        signIn(toLogin());
+        EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
+        m_window.reset();
+        m_services = AppServices();
+    }
+}
+
+// The warning of a damaged file found at start stays until somebody closes it, and stays
+// whole on the window.
+TEST_F(DatabaseFaultsTest, TheDamageWarningStaysUntilClosed)
+{
+    prepareShop();
+    {
+        QByteArray bytes = fileBytes(dbPath());
+        bytes[39] = 3;
+        writeFile(dbPath(), bytes);
+    }
+    openService();
+    service().checkIntegrity();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
+    toLogin();
+    window().resize(kScreen);
+    const QString damaged = QStringLiteral("The database check found problems: ");
+    ASSERT_TRUE(waitForCard(damaged));
+    QTest::qWait(AlertCardLayer::kLifeMs + 500);
+    ASSERT_TRUE(waitForCard(damaged)) << "gone before anyone closed it";
+    AlertCard* card = nullptr;
+    for (AlertCard* c : window().alerts().cards())
+        if (c->message().startsWith(damaged)) card = c;
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(window().rect().contains(card->geometry()));
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("shop-file-damage-warning"), QStringLiteral("en")));
+    QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cardMessages().filter(damaged).isEmpty(); }, 3000));
 }
 
 }  // namespace

@@ -171,7 +171,9 @@ TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNoth
     EXPECT_THROW(helper().createAccount(shopOwner(), sameId), SqliteError);
     Account moved = *service().ledger().accountByNo(QStringLiteral("421"));
     moved.accountNo = QStringLiteral("422");
-    EXPECT_THROW(helper().updateAccount(bookkeeper, moved), SqliteError);
+    // Renumbered onto a taken number: refused with its text, not an exception.
+    EXPECT_EQ(helper().updateAccount(bookkeeper, moved).refusals(),
+              (Refusals{{RefusalCode::AccountNumberTaken, {QStringLiteral("422")}}}));
 
     EXPECT_EQ(byId(tableAccounts()), table);
     expectCacheEqualsTable();

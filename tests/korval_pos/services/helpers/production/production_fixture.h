@@ -43,7 +43,7 @@ protected:
     void freshShop()
     {
         TearDown();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(dbPath() + QLatin1String(suffix));
+        for (const char* suffix : {"", "-wal", "-shm", "-health"}) QFile::remove(dbPath() + QLatin1String(suffix));
         SetUp();
     }
 
