@@ -84,6 +84,9 @@ TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
         {"unit created", change("units", "unt", C), {{"units", "unt", "CREATE"}}},
         {"item deleted", change("items", "itm", D), {{"items", "itm", "DELETE"}}},
         {"category deleted", change("categories", "cat", D), {{"categories", "cat", "DELETE"}}},
+        // A removed cashier or customer is removed on every till, so its deletion goes up.
+        {"user deleted", change("users", "usr", D), {{"users", "usr", "DELETE"}}},
+        {"account deleted", change("accounts", "acc", D), {{"accounts", "acc", "DELETE"}}},
         // A stock change announces the item as updated.
         {"notifyStockChanged", [&] { l.notifyStockChanged(item, 3); }, {{"items", "itm", "UPDATE"}}},
         {"session updated", change("sessions", "ses", U), {{"sessions", "ses", "UPDATE"}}},
@@ -96,10 +99,8 @@ TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
         // Announced, but journal entries have no cloud document.
         {"journal entry created", change("journal_entries", "jen", C), {}},
         {"journal entry updated", change("journal_entries", "jen", U), {}},
-        // What the families leave out is not queued: users and accounts are not deleted
-        // towards the cloud, the cloud keeps the restaurant tables, a sale is not edited.
-        {"user deleted", change("users", "usr", D), {}},
-        {"account deleted", change("accounts", "acc", D), {}},
+        // What the families leave out is not queued: the cloud keeps the restaurant tables,
+        // a sale is not edited.
         {"restaurant table created", change("restaurant_tables", "tbl", C), {}},
         {"sale updated", change("sales", "sal", U), {}},
         // Tables outside the families: lines, local documents, the device row.

@@ -504,11 +504,15 @@ TEST_F(DatabaseFaultsTest, AShopFileThatCannotBeOpenedIsAskedAboutAtEveryStartUn
             // Carrying on with a file that cannot open is not offered; a deleted file starts a new shop.
             EXPECT_EQ(card->carryOnButton()->isVisible(), c.problem == FileHealth::Problem::Missing);
             EXPECT_EQ(card->exportButton()->isVisible(), c.problem != FileHealth::Problem::Missing);
-            if (c.problem == FileHealth::Problem::Missing)
+            if (c.problem == FileHealth::Problem::Missing) {
                 EXPECT_EQ(card->carryOnButton()->text(), QStringLiteral("Start a new shop\nبدء متجر جديد"));
+            }
             EXPECT_TRUE(QRect(QPoint(), kScreen).contains(card->geometry()));
-            for (QPushButton* b : {card->restoreButton(), card->exportButton(), card->carryOnButton()})
-                if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            for (QPushButton* b : {card->restoreButton(), card->exportButton(), card->carryOnButton()}) {
+                if (b->isVisible()) {
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+                }
+            }
             if (start == 0) {
                 question.setLayoutDirection(Qt::LeftToRight);
                 EXPECT_TRUE(saveScreenshot(question, QStringLiteral("shop-file-question-") + QString::fromLatin1(c.name).replace(u' ', u'-'),
