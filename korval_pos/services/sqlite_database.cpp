@@ -157,16 +157,25 @@ void checkpointLog(const QString& path, int patienceMs)
     const QByteArray file = path.toUtf8();
     // A first read tells the new connection that the file keeps a log. No busy handler:
     // with a reader or writer in the way the checkpoint copies what it may and returns.
-    // The copy without the cut first, which never holds the till's commits back; then the
-    // cut, tried again between the till's commits, each of which takes the log a moment.
+    // The copy goes without the cut, which never holds the till's commits back; the cut
+    // takes the writer's lock, and a cut that still had pages to copy held the till's next
+    // sale for the copy and two syncs of the disk. So it is tried only once the copy has
+    // left nothing, and holds the lock for the cut alone; otherwise the copy is tried again
+    // between the till's commits.
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         QElapsedTimer waited;
         waited.start();
-        while (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY &&
-               waited.elapsed() < patienceMs)
+        for (;;) {
+            int logged = 0, copied = 0;
+            const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY) break;
+            if (rc == SQLITE_OK && copied == logged &&
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_BUSY)
+                break;
+            if (waited.elapsed() >= patienceMs) break;
             QThread::msleep(5);
+        }
     }
     sqlite3_close(db);
 }

@@ -1,13 +1,17 @@
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sqlite_later_sync.h"
+#include "korval_pos/services/sqlite_log.h"
 
 #include "korval_shared/utils/log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <atomic>
 
 namespace korval {
 namespace {
@@ -392,6 +396,104 @@ TEST_F(SqliteDatabaseTest, ALaterSyncDefersOnlyAWholeTransactionsWaitForTheDisk)
     db.reset();
     EXPECT_FALSE(QFile::exists(dir.filePath("sub/test.db-wal")));
     EXPECT_TRUE(step());
+}
+
+// Counts the writer's lock of a log's shared memory (its first slot, taken alone) as
+// asked for by connections opened while it stands as SQLite's default: other files and
+// connections are SQLite's own, untouched.
+class WriterLockWatch {
+public:
+    WriterLockWatch()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_taken = 0;
+        m_vfs = *s_real;
+        m_vfs.szOsFile = int(sizeof(File)) + s_real->szOsFile;
+        m_vfs.zName = "writer-lock-watch";
+        m_vfs.pNext = nullptr;
+        m_vfs.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
+            auto* file = reinterpret_cast<File*>(f);
+            file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+            const int rc = s_real->xOpen(s_real, name, file->real, flags, out);
+            file->base.pMethods = rc == SQLITE_OK && file->real->pMethods ? &kMethods : nullptr;
+            return rc;
+        };
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~WriterLockWatch()
+    {
+        sqlite3_vfs_register(s_real, 1);
+        sqlite3_vfs_unregister(&m_vfs);
+    }
+    int taken() const { return s_taken; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static const sqlite3_io_methods* of(sqlite3_file* f) { return real(f)->pMethods; }
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline std::atomic<int> s_taken{0};
+    static constexpr sqlite3_io_methods kMethods = {
+        3,
+        [](sqlite3_file* f) { return of(f)->xClose(real(f)); },
+        [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return of(f)->xRead(real(f), b, n, at); },
+        [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) { return of(f)->xWrite(real(f), b, n, at); },
+        [](sqlite3_file* f, sqlite3_int64 size) { return of(f)->xTruncate(real(f), size); },
+        [](sqlite3_file* f, int flags) { return of(f)->xSync(real(f), flags); },
+        [](sqlite3_file* f, sqlite3_int64* size) { return of(f)->xFileSize(real(f), size); },
+        [](sqlite3_file* f, int lock) { return of(f)->xLock(real(f), lock); },
+        [](sqlite3_file* f, int lock) { return of(f)->xUnlock(real(f), lock); },
+        [](sqlite3_file* f, int* out) { return of(f)->xCheckReservedLock(real(f), out); },
+        [](sqlite3_file* f, int op, void* arg) { return of(f)->xFileControl(real(f), op, arg); },
+        [](sqlite3_file* f) { return of(f)->xSectorSize(real(f)); },
+        [](sqlite3_file* f) { return of(f)->xDeviceCharacteristics(real(f)); },
+        [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return of(f)->xShmMap(real(f), page, size, extend, out);
+        },
+        [](sqlite3_file* f, int offset, int n, int flags) {
+            if (offset == 0 && n == 1 && flags == (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE)) ++s_taken;
+            return of(f)->xShmLock(real(f), offset, n, flags);
+        },
+        [](sqlite3_file* f) { of(f)->xShmBarrier(real(f)); },
+        [](sqlite3_file* f, int remove) { return of(f)->xShmUnmap(real(f), remove); },
+        [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return of(f)->xFetch(real(f), at, n, out); },
+        [](sqlite3_file* f, sqlite3_int64 at, void* p) { return of(f)->xUnfetch(real(f), at, p); },
+    };
+    sqlite3_vfs m_vfs{};
+};
+
+// A report's cut of the log beside a till. The cut takes the writer's lock, which the
+// till's next sale waits for; it once took it with pages still to copy, and the sale
+// waited for the copy and two syncs of the disk. While a reader's snapshot keeps part of
+// the log, the cut copies what it may and leaves the lock alone; once nothing is left
+// it cuts the log to nothing.
+TEST_F(SqliteDatabaseTest, TheLogsCutTakesTheWritersLockOnlyOnceNothingIsLeftToCopy)
+{
+    const QString path = dir.filePath("sub/test.db");
+    const QString log = path + QStringLiteral("-wal");
+    db->insert(QStringLiteral("t"), Json{{"id", "before"}});
+    const std::unique_ptr<SqliteDatabase> reader = SqliteDatabase::openReadOnly(path);
+    ASSERT_EQ(sqlite3_exec(reader->handle(), "BEGIN; SELECT COUNT(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 20; ++i) db->insert(QStringLiteral("t"), Json{{"id", "during-" + std::to_string(i)}});
+    {
+        const WriterLockWatch watch;
+        checkpointLog(path, 50);
+        EXPECT_EQ(watch.taken(), 0);
+    }
+    EXPECT_GT(QFileInfo(log).size(), 0);
+    db->insert(QStringLiteral("t"), Json{{"id", "after"}});
+
+    ASSERT_EQ(sqlite3_exec(reader->handle(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        const WriterLockWatch watch;
+        checkpointLog(path, 50);
+        EXPECT_GT(watch.taken(), 0);
+    }
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    EXPECT_EQ(count(), 22);
 }
 
 }  // namespace
