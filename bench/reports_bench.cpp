@@ -29,7 +29,13 @@
 // (below, on the 100,000-sale shop); taskset -c 6,7, load 25 to 28, three runs, medians:
 // the report 112 s (9,091 pages); alone p50 15.7 ms, p99 114; beside p50 17.5 ms, p99 127,
 // longest 955 ms (447 to 1,774); the log at most 35 MB, 0 MB after the figures' cut,
-// 0.59 MB as the report let go, 1.65 MB two sales later.
+// 0.59 MB as the report let go, 1.65 MB two sales later. The longest sales wait for the
+// disk (the log's sync at COMMIT, the database file's when a commit copies the log back;
+// strace: fdatasync up to 1.32 s) and, on two shared cores, for a core; the report's cut
+// held one sale 11 to 23 ms for its copy under the writer's lock, which it no longer
+// takes before the copy is done. Again, load 29.6 to 36.3, medians of 3: alone p50
+// 10.2 ms, beside p50 12.0, p99 98.7, longest 534 (381 to 862), busy waits 22 to 41 ms a
+// run (bench/README.md).
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
@@ -49,8 +55,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +237,88 @@ void BM_SalesReportPdf(benchmark::State& state)
     state.counters["file_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 
+// Where a sale's time goes, from SQLite's hooks on the till's connection and from the
+// kernel: its COMMIT (the log written and synced), the log's copy into the file that a
+// commit makes once the log holds 1,000 pages (SQLite's automatic checkpoint, done here
+// by the same call, timed), the sleeps of SQLite's own busy handler (a lock another
+// connection held; the same steps and the application's 5 s), the thread's CPU and its
+// time waiting for a core. Slow sales are printed with their parts when
+// $KORVAL_BENCH_SLOW_SALE_MS is set.
+struct SaleParts {
+    double wallMs = 0, commitMs = 0, copyMs = 0, busyMs = 0, sqlMs = 0, cpuMs = 0, queuedMs = 0;
+};
+
+class SaleClock {
+public:
+    explicit SaleClock(sqlite3* db)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &SaleClock::profiled, this);
+        sqlite3_wal_hook(db, &SaleClock::committed, this);
+        sqlite3_busy_handler(db, &SaleClock::busy, this);
+    }
+    void begin()
+    {
+        m_parts = {};
+        m_cpu = cpuMs();
+        m_queued = queuedMs();
+    }
+    SaleParts end(double wallMs)
+    {
+        m_parts.wallMs = wallMs;
+        m_parts.cpuMs = cpuMs() - m_cpu;
+        m_parts.queuedMs = queuedMs() - m_queued;
+        return m_parts;
+    }
+
+private:
+    static int profiled(unsigned type, void* self, void* stmt, void* ns)
+    {
+        auto& parts = static_cast<SaleClock*>(self)->m_parts;
+        const double ms = double(*static_cast<sqlite3_int64*>(ns)) / 1e6;
+        const char* sql = type == SQLITE_TRACE_PROFILE ? sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)) : nullptr;
+        if (sql && std::string_view(sql) == "COMMIT") parts.commitMs += ms;
+        parts.sqlMs += ms;
+        return 0;
+    }
+    static int committed(void* self, sqlite3* db, const char* name, int pages)
+    {
+        if (pages < 1000) return SQLITE_OK;
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_wal_checkpoint(db, name);
+        static_cast<SaleClock*>(self)->m_parts.copyMs += double(clock.nsecsElapsed()) / 1e6;
+        return SQLITE_OK;
+    }
+    static int busy(void* self, int count)
+    {
+        static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+        const int delay = count < 12 ? kDelays[count] : 100;
+        const int prior = count < 12 ? kTotals[count] : kTotals[11] + 100 * (count - 11);
+        if (prior >= 5000) return 0;
+        QElapsedTimer clock;
+        clock.start();
+        usleep(unsigned(std::min(delay, 5000 - prior)) * 1000);
+        static_cast<SaleClock*>(self)->m_parts.busyMs += double(clock.nsecsElapsed()) / 1e6;
+        return 1;
+    }
+    static double cpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    static double queuedMs()
+    {
+        std::ifstream in("/proc/thread-self/schedstat");
+        double onCpu = 0, waiting = 0;
+        in >> onCpu >> waiting;
+        return waiting / 1e6;
+    }
+    SaleParts m_parts;
+    double m_cpu = 0, m_queued = 0;
+};
+
 // A till selling beside a year's sales report as the report's screen makes it: on a
 // worker, the figures of the year read (DetachedTradeReportReader), the log cut, then the
 // pages read again and drawn into the PDF; meanwhile the UI thread sells a real ten-line
@@ -235,7 +329,10 @@ void BM_SalesReportPdf(benchmark::State& state)
 // p99 and longest alone ("alone_") and beside the report ("sale_"), the sales beside it,
 // the report's seconds and pages, and the log's size at its largest, once the figures
 // were read ("wal_figures_MB", after the worker's cut), as the report let go ("wal_end_MB")
-// and two sales later ("wal_after_MB").
+// and two sales later ("wal_after_MB"); the longest sale beside the report in parts
+// (SaleClock: "longest_commit_ms", "longest_copy_ms", "longest_busy_ms", "longest_cpu_ms",
+// "longest_queued_ms") and the busy handler's sleeps over every sale beside it
+// ("busy_ms") and in the one that slept longest ("busy_longest_ms").
 void BM_TillBesideYearReport(benchmark::State& state)
 {
     static const QString copy = [] {
@@ -248,6 +345,10 @@ void BM_TillBesideYearReport(benchmark::State& state)
         return opened;
     }();
     SalesHelper& sales = *service->salesHelper;
+    static SaleClock saleClock(service->database().handle());
+    const double slowMs = qEnvironmentVariableIntValue("KORVAL_BENCH_SLOW_SALE_MS");
+    SaleParts longest;
+    double busyBeside = 0, busiest = 0;
     const QString wal = copy + QStringLiteral("-wal");
     const auto walMB = [&] { return double(QFileInfo(wal).size()) / (1024.0 * 1024.0); };
     QTemporaryDir folder;
@@ -260,20 +361,32 @@ void BM_TillBesideYearReport(benchmark::State& state)
     std::vector<double> alone, waits;
     double walPeak = 0, walFigures = 0, walEnd = 0, walAfter = 0, reportSeconds = 0, pages = 0;
     static int round = 0;
-    const auto sell = [&](std::vector<double>* into) {
+    const auto sell = [&](std::vector<double>* into, bool beside) {
         std::vector<int> items;
         ++round;
         for (int i = 0; i < 10; ++i) items.push_back((round * 53 + i * 97) % bench::kShopItems);
         const Sell sale = bench::shopSale(items, 2);
+        saleClock.begin();
         QElapsedTimer clock;
         clock.start();
         if (!sales.createSale(bench::shopCashier(0), sale)) throw std::runtime_error("sale refused");
-        if (into) into->push_back(double(clock.nsecsElapsed()) / 1e6);
+        const SaleParts parts = saleClock.end(double(clock.nsecsElapsed()) / 1e6);
+        if (into) into->push_back(parts.wallMs);
+        if (beside) {
+            busyBeside += parts.busyMs;
+            busiest = std::max(busiest, parts.busyMs);
+            if (parts.wallMs > longest.wallMs) longest = parts;
+        }
+        if (slowMs > 0 && parts.wallMs > slowMs)
+            std::fprintf(stderr, "slow sale%s: %.1f ms; commit %.1f, log copied %.1f, busy %.1f, other SQL %.1f; CPU %.1f, "
+                                 "waiting for a core %.1f\n",
+                         beside ? " beside the report" : "", parts.wallMs, parts.commitMs, parts.copyMs, parts.busyMs,
+                         parts.sqlMs - parts.commitMs, parts.cpuMs, parts.queuedMs);
     };
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            sell(&alone);
+            sell(&alone, false);
             pause();
         }
         std::atomic<bool> done{false};
@@ -296,7 +409,7 @@ void BM_TillBesideYearReport(benchmark::State& state)
             done = true;
         });
         while (!done) {
-            sell(&waits);
+            sell(&waits, true);
             walPeak = std::max(walPeak, walMB());
             pause();
         }
@@ -306,8 +419,8 @@ void BM_TillBesideYearReport(benchmark::State& state)
         pages = double(figures.data.count / int(InvoiceA4::kReportRowsPerPage) + 1);
         walFigures = std::max(walFigures, figuresWal.load());
         walEnd = std::max(walEnd, walMB());
-        sell(nullptr);
-        sell(nullptr);
+        sell(nullptr, false);
+        sell(nullptr, false);
         walAfter = std::max(walAfter, walMB());
     }
     const auto at = [](std::vector<double> v, double q) {
@@ -327,6 +440,13 @@ void BM_TillBesideYearReport(benchmark::State& state)
     state.counters["wal_figures_MB"] = walFigures;
     state.counters["wal_end_MB"] = walEnd;
     state.counters["wal_after_MB"] = walAfter;
+    state.counters["longest_commit_ms"] = longest.commitMs;
+    state.counters["longest_copy_ms"] = longest.copyMs;
+    state.counters["longest_busy_ms"] = longest.busyMs;
+    state.counters["longest_cpu_ms"] = longest.cpuMs;
+    state.counters["longest_queued_ms"] = longest.queuedMs;
+    state.counters["busy_ms"] = busyBeside;
+    state.counters["busy_longest_ms"] = busiest;
 }
 
 void BM_AccountStatement(benchmark::State& state)

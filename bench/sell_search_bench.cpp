@@ -35,7 +35,11 @@
 // from the last key: 150 ms a key 280 / 286 / 285 / 201 ms, longest gap 36 / 56 / 37 /
 // 25 ms (one search); 300 ms a key 302 / 243 / 306 / 203 ms, gap 13 / 21 / 7 / 14 ms
 // (1 / 2 / 1 / 8 searches). 20 runs of the lookups in a row, at 20,000 items
-// (KORVAL_BENCH_ITEMS), load 24 to 40: rc 0 in all (bench/README.md).
+// (KORVAL_BENCH_ITEMS), load 24 to 40: rc 0 in all (bench/README.md). Again at 200,000
+// items (taskset -c 6,7, load 19.4 to 28.5), the first run whole and 19 of the four
+// lookups and their bare roads: rc 0 in all 20; medians of the 19, ms: bars' lookup
+// 0.35 / 0.38 / 0.030 / 0.47, bare 0.16 / 0.17 / 47.9 / 1.84; dialog 199 / 194 / 0.043 /
+// 0.49, bare 223 / 181 / 55.4 / 1.59.
 // The bars' lookup is 3.7 times the bare road for a text many items hold, 0.3 ms more: the
 // twenty items and their units made into records, and the hop to the worker and back;
 // the shortcut makes a miss 900 times faster than the bare read. The dialog reads every
