@@ -33,7 +33,8 @@
 // disk (the log's sync at COMMIT, the database file's when a commit copies the log back;
 // strace: fdatasync up to 1.32 s) and, on two shared cores, for a core; the report's cut
 // held one sale 11 to 23 ms for its copy under the writer's lock, which it no longer
-// takes before the copy is done. Again, load 29.6 to 36.3, medians of 3: alone p50
+// takes before the copy is done (its truncation of the log still takes it: 12 to 201 ms
+// at load 35). Again, load 29.6 to 36.3, medians of 3: alone p50
 // 10.2 ms, beside p50 12.0, p99 98.7, longest 534 (381 to 862), busy waits 22 to 41 ms a
 // run (bench/README.md).
 #include "bench/bench_support.h"
