@@ -72,12 +72,15 @@
 namespace korval::bench {
 namespace {
 
+int lanBenchSeconds()
+{
+    return qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0 ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") : 10;
+}
+
 // Runs wrk against the port while this thread's event loop serves; requests per second.
 double lanBenchWrk(quint16 port, int connections)
 {
-    const int seconds = qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS")
-                            : 10;
+    const int seconds = lanBenchSeconds();
     QProcess wrk;
     QEventLoop loop;
     QObject::connect(&wrk, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -182,6 +185,20 @@ LanReply lanBenchCall(PrimaryServerService& server, const QByteArray& method, co
     return reply;
 }
 
+// A new device linked through the primary's route and approved; its token.
+QByteArray lanBenchLinkDevice(PrimaryServerService& server, const QString& nickname)
+{
+    const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
+                                               QByteArray::fromStdString(dumpJson(Json{{"nickname", ss(nickname)}})))
+                                      .body.toStdString())
+                            .value_or(Json());
+    if (!linked.is_object()) throw std::runtime_error("link refused");
+    if (!PosLinkApprovals(server.databaseService()->database())
+             .approve(kLanBenchManager, qs(linked["terminalId"].get<std::string>())))
+        throw std::runtime_error("approval refused");
+    return QByteArray::fromStdString(linked["token"].get<std::string>());
+}
+
 // The primary over the shared shop, listening on a free port of 127.0.0.1, and a waiter app
 // linked, approved and signed in through its own routes.
 std::pair<PrimaryServerService*, LanBenchWaiter> lanBenchPrimary()
@@ -196,12 +213,7 @@ std::pair<PrimaryServerService*, LanBenchWaiter> lanBenchPrimary()
         server.bindDatabaseService(service);
         server.limits.maxPerAddress = server.limits.maxConnections;  // wrk's peers share one address
         server.start();
-        const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
-                                                   R"({"nickname":"Waiter app"})").body.toStdString()).value_or(Json());
-        if (!linked.is_object()) throw std::runtime_error("link refused");
-        if (!PosLinkApprovals(service.database()).approve(kLanBenchManager, qs(linked["terminalId"].get<std::string>())))
-            throw std::runtime_error("approval refused");
-        waiter.device = QByteArray::fromStdString(linked["token"].get<std::string>());
+        waiter.device = lanBenchLinkDevice(server, QStringLiteral("Waiter app"));
         const Json login = parseJson(lanBenchCall(server, "POST", QStringLiteral("/login"), {{"x-pos-device-token", waiter.device}},
                                                   R"({"username":"omar","password":"pw-omar"})").body.toStdString()).value_or(Json());
         if (!login.is_object()) throw std::runtime_error("login refused");
@@ -221,9 +233,7 @@ struct LanBenchLatency {
 LanBenchLatency lanBenchWrkScript(quint16 port, int connections, const QByteArray& method, const LanBenchWaiter& waiter,
                                   const QByteArray& path = "/items")
 {
-    const int seconds = qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS")
-                            : 10;
+    const int seconds = lanBenchSeconds();
     QTemporaryFile script(QDir::tempPath() + QStringLiteral("/korval-wrk-XXXXXX.lua"));
     if (!script.open()) throw std::runtime_error("no script file");
     // Ids new on every run too: a repeated id would be answered from the kept replies.
@@ -648,21 +658,10 @@ struct LanBenchUi {
     double probes = 0;
 };
 
-// While `seconds` pass with this thread's event loop turning (the handlers run on it):
-// the longest gap between two ticks of a 1 ms timer, and GET "/api/health" probed one at
-// a time from another thread.
-LanBenchUi lanBenchWatchUi(quint16 port, int seconds)
+// Turns this thread's event loop (the handlers run on it) for `seconds`; the longest gap
+// between two ticks of a 1 ms timer, in milliseconds.
+qint64 lanBenchLongestGap(int seconds)
 {
-    std::atomic<bool> stop{false}, stopped{false};
-    std::vector<double> probes;
-    std::thread prober([&] {
-        while (!stop) {
-            const double ms = lanBenchHealthOnce(port);
-            if (ms >= 0) probes.push_back(ms);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        stopped = true;
-    });
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
@@ -680,6 +679,24 @@ LanBenchUi lanBenchWatchUi(quint16 port, int seconds)
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     beat.stop();
+    return longest;
+}
+
+// While `seconds` pass with this thread's event loop turning: its longest gap, and
+// GET "/api/health" probed one at a time from another thread.
+LanBenchUi lanBenchWatchUi(quint16 port, int seconds)
+{
+    std::atomic<bool> stop{false}, stopped{false};
+    std::vector<double> probes;
+    std::thread prober([&] {
+        while (!stop) {
+            const double ms = lanBenchHealthOnce(port);
+            if (ms >= 0) probes.push_back(ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        stopped = true;
+    });
+    const qint64 longest = lanBenchLongestGap(seconds);
     stop = true;
     // A probe under way needs the handlers: they go on turning until it is done.
     while (!stopped) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -695,9 +712,7 @@ void BM_HealthAndUiWhilePeersLoadTheMenu(benchmark::State& state)
 {
     auto [server, waiter] = lanBenchPrimary();
     const int peers = static_cast<int>(state.range(0));
-    const int seconds = qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS")
-                            : 10;
+    const int seconds = lanBenchSeconds();
     for (auto _ : state) {
         QProcess wrk;
         QTemporaryFile script(QDir::tempPath() + QStringLiteral("/korval-wrk-XXXXXX.lua"));
@@ -728,11 +743,6 @@ void BM_HealthAndUiWhilePeersLoadTheMenu(benchmark::State& state)
 BENCHMARK(BM_HealthAndUiWhilePeersLoadTheMenu)->ArgName("peers")->Arg(0)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
 
-int lanBenchSeconds()
-{
-    return qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0 ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") : 10;
-}
-
 int lanBenchRuns()
 {
     return qEnvironmentVariableIntValue("KORVAL_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("KORVAL_BENCH_RUNS") : 3;
@@ -762,14 +772,7 @@ std::vector<QByteArray> lanBenchDevices(PrimaryServerService& server, int count)
                          .roles = {QStringLiteral("sell")}, .password = hashPassword(QStringLiteral("pw-shift"))};
         service.database().insert(QStringLiteral("users"), shift.toMap());
     }
-    while (static_cast<int>(devices.size()) < count) {
-        const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
-                                                   R"({"nickname":"Tablet"})").body.toStdString()).value_or(Json());
-        if (!linked.is_object()) throw std::runtime_error("link refused");
-        if (!PosLinkApprovals(service.database()).approve(kLanBenchManager, qs(linked["terminalId"].get<std::string>())))
-            throw std::runtime_error("approval refused");
-        devices.push_back(QByteArray::fromStdString(linked["token"].get<std::string>()));
-    }
+    while (static_cast<int>(devices.size()) < count) devices.push_back(lanBenchLinkDevice(server, QStringLiteral("Tablet")));
     return {devices.begin(), devices.begin() + count};
 }
 
@@ -976,20 +979,6 @@ constexpr quint32 kLanCrowdTablet = (127u << 24) | 250u;  // 127.0.0.250
 constexpr quint32 kLanCrowdFirst = (127u << 24) | 2u;     // the crowd's: 127.0.0.2 on
 constexpr quint32 kLanCrowdFlood = (127u << 24) | (1u << 8) | 1u;  // 127.0.1.1 to 127.0.1.200
 
-// A new approved device's token.
-QByteArray lanCrowdDevice(PrimaryServerService& server, const QString& nickname)
-{
-    const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
-                                               QByteArray::fromStdString(dumpJson(Json{{"nickname", ss(nickname)}})))
-                                      .body.toStdString())
-                            .value_or(Json());
-    if (!linked.is_object()) throw std::runtime_error("link refused");
-    if (!PosLinkApprovals(server.databaseService()->database())
-             .approve(kLanBenchManager, qs(linked["terminalId"].get<std::string>())))
-        throw std::runtime_error("approval refused");
-    return QByteArray::fromStdString(linked["token"].get<std::string>());
-}
-
 // What the crowd does, beside the tablet.
 enum LanCrowdKind {
     kLanCrowdNone,
@@ -1017,12 +1006,12 @@ void BM_TabletBesideCrowd(benchmark::State& state)
     server->limits = LanHttpLimits{};
     server->start();
     const quint16 port = server->boundPort();
-    const QByteArray tablet = lanCrowdDevice(*server, QStringLiteral("Tablet"));
+    const QByteArray tablet = lanBenchLinkDevice(*server, QStringLiteral("Tablet"));
     std::vector<QByteArray> devices = lanBenchDevices(*server, 8);
     if (kind == kLanCrowdWrongPasswords) {
         // Fresh ones each time: the last run's are still locked out.
         devices.clear();
-        for (int i = 0; i < 10; ++i) devices.push_back(lanCrowdDevice(*server, QStringLiteral("Wrong %1").arg(i)));
+        for (int i = 0; i < 10; ++i) devices.push_back(lanBenchLinkDevice(*server, QStringLiteral("Wrong %1").arg(i)));
     }
     const QByteArray signIn = R"({"username":"shift","password":"pw-shift"})";
     for (auto _ : state) {
@@ -1134,22 +1123,7 @@ void BM_TabletBesideCrowd(benchmark::State& state)
             tabletDone = true;
         });
 
-        QEventLoop loop;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, longest = 0;
-        QTimer beat;
-        beat.setTimerType(Qt::PreciseTimer);
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        beat.start();
-        QTimer::singleShot(lanBenchSeconds() * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        beat.stop();
+        const qint64 longest = lanBenchLongestGap(lanBenchSeconds());
         stop = true;
         // Requests under way are answered on this thread: it turns until all are done.
         std::atomic<int> running{static_cast<int>(crowd.size())};

@@ -6,7 +6,6 @@
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/users_texts.h"
 #include "korval_shared/l10n/shared_strings.h"
-#include "korval_shared/utils/refusal_markers.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -281,7 +280,6 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
     case RefusalCode::LinePriceNegative:
         return filled(s.buyLinePriceFormat(), refusal, s);
     case RefusalCode::DelayedWithoutCustomer:
-        if (refusal.args.value(0) == kOwedByNoCustomer) return s.noteOwedByNotCustomer();
         return s.checkoutDelayedNeedsCustomer();
     case RefusalCode::CashBelowTotal:
         return sell.payAmountBelowTotal();
@@ -403,6 +401,8 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return filled(s.feeAccountIsHeadingFormat(), refusal, s);
     case RefusalCode::DateInClosedPeriod:
         return filled(s.dateInClosedPeriodFormat(), refusal, s);
+    case RefusalCode::DebitNoteOwedByNoCustomer:
+        return s.noteOwedByNotCustomer();
     }
     return s.unknownError();
 }
@@ -426,6 +426,7 @@ MessageData refusalCard(const Refusal& refusal, const RefusalTexts& s)
     case RefusalCode::CartEmpty:
     case RefusalCode::CartTotalNotPositive:
     case RefusalCode::DelayedWithoutCustomer:
+    case RefusalCode::DebitNoteOwedByNoCustomer:
     case RefusalCode::CashBelowTotal:
     case RefusalCode::UnknownPaymentKind:
     case RefusalCode::CheckoutFailed:

@@ -230,6 +230,9 @@ enum class RefusalCode {
     // a document dated inside a closed (or locked) financial period; args: the period's
     // name, the date (yyyy-MM-dd)
     DateInClosedPeriod,
+    // a debit note's raise named as owed by an account that is no customer's own (a
+    // heading, the till, an account gone); args: none
+    DebitNoteOwedByNoCustomer,
 };
 
 struct Refusal {

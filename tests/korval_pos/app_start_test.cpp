@@ -3,6 +3,7 @@
 #include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"
 #include "services/service_fixture.h"
 #include "services/sync/cloud_stand_in.h"
@@ -15,9 +16,14 @@
 #include <QTcpSocket>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -37,6 +43,112 @@ bool endsWithinTwoSecondsOfSigterm(QProcess& app, qint64* waited)
         app.waitForFinished(5000);
     }
     return ended;
+}
+
+// How the real binary is started: its home and data folder, the cloud it is told of, the
+// display it shows itself on and what it runs under.
+struct Launch {
+    QString home;
+    QString dataHome;  // XDG_DATA_HOME; the home when empty
+    QString cloud;  // KORVAL_CLOUD_URL; the test's own when empty
+    QString display;  // an X server's, on the xcb platform; offscreen when empty
+    QString runtime;  // XDG_RUNTIME_DIR; the test's own when empty
+    QStringList under;  // a command the binary runs under, as "setpriv …"; none when empty
+};
+
+// Starts the real binary; what it says (output and errors together) gathers in `said`,
+// or with none its errors go to the test's own.
+bool startApp(QProcess& app, const Launch& how, QByteArray* said = nullptr)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), how.display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!how.display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), how.display);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), how.dataHome.isEmpty() ? how.home : how.dataHome);
+    env.insert(QStringLiteral("HOME"), how.home);
+    if (!how.cloud.isEmpty()) env.insert(QStringLiteral("KORVAL_CLOUD_URL"), how.cloud);
+    if (!how.runtime.isEmpty()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), how.runtime);
+    app.setProcessEnvironment(env);
+    if (said) {
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&app, &QProcess::readyRead, [&app, said] { *said += app.readAll(); });
+    } else {
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    if (how.under.isEmpty()) app.start(QStringLiteral(KORVAL_APP_BINARY), {});
+    else app.start(how.under.front(), how.under.mid(1) + QStringList{QStringLiteral(KORVAL_APP_BINARY)});
+    return app.waitForStarted(10000);
+}
+
+// An X server of the test's own (Xvfb, 1366 × 768), as the binary meets a real display;
+// display() is empty when none started. It stops with the test.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        // "-displayfd 1": the number it picked comes on its output.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_server.waitForStarted(10000)) return;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(30000)) {}
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~OwnXServer()
+    {
+        if (m_server.state() == QProcess::NotRunning) return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+    const QString& display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+QString toolSays(const QString& tool, const QStringList& arguments)
+{
+    QProcess run;
+    run.start(tool, arguments);
+    run.waitForFinished(10000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+// The windows titled "Korval Vendra" that stand on the display as dialogs, each as its
+// geometry ("420x180+473+294").
+QStringList shownBoxes(const QString& display)
+{
+    QStringList boxes;
+    static const QRegularExpression window(QStringLiteral(R"(^\s*(0x[0-9a-f]+) "Korval Vendra[^"]*":.*\s(\d+x\d+[+-]\d+[+-]\d+)\s)"),
+                                           QRegularExpression::MultilineOption);
+    const QString tree = toolSays(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"),
+                                                                QStringLiteral("-tree")});
+    for (auto it = window.globalMatch(tree); it.hasNext();) {
+        const QRegularExpressionMatch found = it.next();
+        const QString id = found.captured(1);
+        const QString state = toolSays(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id});
+        const QString type = toolSays(QStringLiteral("xprop"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id,
+                                                                 QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        if (state.contains(QStringLiteral("Map State: IsViewable")) &&
+            type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")))
+            boxes << found.captured(2);
+    }
+    return boxes;
+}
+
+QRect geometryOf(const QString& geometry)
+{
+    static const QRegularExpression parts(QStringLiteral(R"((\d+)x(\d+)([+-]\d+)([+-]\d+))"));
+    const QRegularExpressionMatch m = parts.match(geometry);
+    return m.hasMatch() ? QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt())
+                        : QRect();
 }
 
 }  // namespace
@@ -65,14 +177,7 @@ TEST(AppStartTest, StartsCreatesStoreAndExitsCleanly)
             korval::test::writeFile(store, c.store);
         }
         QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(KORVAL_APP_BINARY), {});
-        ASSERT_TRUE(app.waitForStarted(10000));
+        ASSERT_TRUE(startApp(app, {.home = home.path()}));
 
         const QString database = QDir(folder).filePath(QStringLiteral("tolva.db"));
         for (int i = 0; i < 300 && !QFile::exists(database); ++i) QThread::msleep(50);
@@ -128,18 +233,9 @@ TEST(AppStartTest, EndsWithinTwoSecondsOfSigtermWhateverTheCloudDoes)
         }
 
         QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("KORVAL_CLOUD_URL"), c.url);
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;
-        QObject::connect(&app, &QProcess::readyRead, [&] { output += app.readAll(); });
         const std::size_t linesBefore = cloud.lines().size();
-        app.start(QStringLiteral(KORVAL_APP_BINARY), {});
-        ASSERT_TRUE(app.waitForStarted(10000));
+        ASSERT_TRUE(startApp(app, {.home = home.path(), .cloud = c.url}, &output));
 
         if (c.refusedPull) {
             ASSERT_TRUE(cloud.waitForLine([](const korval::Json& l) { return l.value("event", "") == "register"; },
@@ -174,15 +270,7 @@ TEST(AppStartTest, EndsWithinTwoSecondsOfSigtermWhileTheStartUpErrorBoxShows)
     korval::SqliteDatabase::open(database)->setUserVersion(korval::SchemaMigrator::kSchemaVersion + 1);
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("KORVAL_CLOUD_URL"), QStringLiteral("off"));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(KORVAL_APP_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(startApp(app, {.home = home.path(), .cloud = QStringLiteral("off")}));
     // Well past the failed open: the box is up and waits for the shopkeeper.
     korval::test::waitUntil([] { return false; }, 3000);
     ASSERT_EQ(app.state(), QProcess::Running) << "the start-up failure shows no box";
@@ -218,17 +306,11 @@ TEST(AppStartTest, AFolderThatCannotBeWrittenShowsTheStartUpBoxWithTheReasonAndT
         QTemporaryDir home;
         const QString folder = c.spoil(home.path());
         QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home.path()).filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("KORVAL_CLOUD_URL"), QStringLiteral("off"));
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;
-        QObject::connect(&app, &QProcess::readyRead, [&] { output += app.readAll(); });
-        app.start(QStringLiteral(KORVAL_APP_BINARY), {});
-        ASSERT_TRUE(app.waitForStarted(10000));
+        ASSERT_TRUE(startApp(app,
+                             {.home = home.path(), .dataHome = QDir(home.path()).filePath(QStringLiteral("data")),
+                              .cloud = QStringLiteral("off")},
+                             &output));
         ASSERT_TRUE(korval::test::waitUntil([&] { return output.contains("Folder: "); }, 10000)) << output.toStdString();
         const QString said = QString::fromUtf8(output);
         EXPECT_TRUE(said.contains(QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.")))
@@ -252,6 +334,107 @@ TEST(AppStartTest, AFolderThatCannotBeWrittenShowsTheStartUpBoxWithTheReasonAndT
                              "Folder: /s\nالمجلد: \u2068/s\u2069"));
 }
 
+// A support folder its user cannot write (rights 555), or a data folder it cannot write
+// with the support folder not made yet: the real binary, run by a user whom folder rights
+// bind (root ignores them, so "nobody" when the test is root), shows the start-up box on
+// a display with the reason and the folder in both languages, writes nothing in the
+// folder and ends with the failure's status rather than by a signal.
+TEST(AppStartTest, AnUnwritableFolderShowsTheStartUpBoxOnTheDisplayAndWritesNothingThere)
+{
+    QStringList under;
+    uid_t owner = geteuid();
+    gid_t group = getegid();
+    if (owner == 0) {
+        under = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups")};
+        owner = group = 65534;
+        QProcess probe;
+        probe.start(under.front(), under.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                              QStringLiteral(KORVAL_APP_BINARY)});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "root ignores folder rights, and the binary cannot be run as nobody here "
+                            "(setpriv --reuid=65534)";
+    }
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) << "xwininfo (x11-utils) is missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) << "xprop (x11-utils) is missing";
+    OwnXServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+
+    struct Case {
+        const char* name;
+        const char* unwritable;  // below the data folder ("" for itself)
+        QString english, arabic;  // the reason's lines, up to the folder's path
+    };
+    const Case cases[] = {
+        {"the support folder's rights are 555", "Korval/KorvalVendra",
+         QStringLiteral("The settings cannot be saved: cannot write %1/store.tw: "),
+         QStringLiteral("تعذّر حفظ الإعدادات: \u2068cannot write %1/store.tw: ")},
+        {"the data folder's rights are 555, the support folder not made", "",
+         QStringLiteral("cannot create the application-support folder: %1\n"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString data = QDir(home.path()).filePath(QStringLiteral("data"));
+        const QString folder = QDir(data).filePath(QStringLiteral("Korval/KorvalVendra"));
+        const QString unwritable = QDir::cleanPath(QDir(data).filePath(QString::fromLatin1(c.unwritable)));
+        ASSERT_TRUE(QDir().mkpath(unwritable));
+        // Everything below the home is the user's own, as a home is.
+        for (QString made = unwritable; made.startsWith(home.path()); made = QFileInfo(made).path())
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), owner, group), 0) << made.toStdString();
+        const QString runtime = QDir(home.path()).filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkdir(runtime, korval::kOwnerOnlyFolder));
+        ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), owner, group), 0);
+        ASSERT_TRUE(QFile::setPermissions(unwritable, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                          QFileDevice::ExeOther));
+
+        QProcess app;
+        QByteArray output;
+        ASSERT_TRUE(startApp(app,
+                             {.home = home.path(), .dataHome = data, .cloud = QStringLiteral("off"),
+                              .display = x.display(), .runtime = runtime, .under = under},
+                             &output));
+        korval::test::waitUntil([&] { return output.contains("Folder: ") || app.state() == QProcess::NotRunning; }, 20000);
+        if (!output.contains("Folder: ")) {
+            ADD_FAILURE() << "no start-up box; "
+                          << (app.state() != QProcess::NotRunning ? std::string("still running")
+                              : app.exitStatus() == QProcess::CrashExit ? "ended by a signal"
+                                                                        : "ended with " + std::to_string(app.exitCode()))
+                          << ":\n" << output.toStdString();
+            app.kill();
+            app.waitForFinished(5000);
+            continue;
+        }
+        QStringList boxes;
+        EXPECT_TRUE(korval::test::waitUntil([&] { return !(boxes = shownBoxes(x.display())).isEmpty(); }, 10000))
+            << "no box on the display";
+        for (const QString& box : boxes) {
+            const QRect placed = geometryOf(box);
+            EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(placed)) << box.toStdString();
+        }
+        const QString said = QString::fromUtf8(output);
+        EXPECT_TRUE(said.contains(QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(c.english.arg(folder))) << said.toStdString();
+        if (!c.arabic.isEmpty()) {
+            EXPECT_TRUE(said.contains(c.arabic.arg(folder))) << said.toStdString();
+        }
+        EXPECT_TRUE(said.contains(QStringLiteral("Folder: ") + folder + QStringLiteral("\nالمجلد: \u2068") + folder +
+                                  QStringLiteral("\u2069")))
+            << said.toStdString();
+        EXPECT_EQ(app.state(), QProcess::Running) << "no box waits";
+
+        qint64 waited = 0;
+        ASSERT_TRUE(endsWithinTwoSecondsOfSigterm(app, &waited)) << said.toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(app.exitCode(), 1);
+        EXPECT_EQ(QDir(unwritable).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+        QFile::setPermissions(unwritable, korval::kOwnerOnlyFolder);
+    }
+}
+
 // The shop file deleted after a close with data: the binary asks before it makes any file,
 // and the record stays as it was.
 TEST(AppStartTest, ADeletedShopFileIsAskedAboutBeforeAnyFileIsMade)
@@ -272,17 +455,8 @@ TEST(AppStartTest, ADeletedShopFileIsAskedAboutBeforeAnyFileIsMade)
     ASSERT_FALSE(record.isEmpty());
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("KORVAL_CLOUD_URL"), QStringLiteral("off"));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
-    QObject::connect(&app, &QProcess::readyRead, [&] { output += app.readAll(); });
-    app.start(QStringLiteral(KORVAL_APP_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(startApp(app, {.home = home.path(), .cloud = QStringLiteral("off")}, &output));
     ASSERT_TRUE(korval::test::waitUntil([&] { return output.contains("is not the file last closed"); }, 10000))
         << output.toStdString();
     korval::test::waitUntil([] { return false; }, 1000);

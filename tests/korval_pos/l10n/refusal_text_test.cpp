@@ -1,7 +1,6 @@
 // A refusal's values are filled into its sentence once: a name that holds a marker of its
 // own ("%2", "%1") is shown as typed and takes nothing from the values after it.
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_shared/utils/refusal_markers.h"
 #include "korval_pos/l10n/refusal_texts.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +68,7 @@ TEST(RefusalTextTest, TheFormsRulesAtTheDataLayerAreWordedInBothLanguages)
         {{RefusalCode::ImportValueUnfit, {"qty"}}, "The value of qty does not fit the catalogue.",
          "قيمة " + isolated("qty") + " لا تناسب الكتالوج."},
         // A debit note owed by the till or a heading: the note's own rule, not the checkout's.
-        {{RefusalCode::DelayedWithoutCustomer, {kOwedByNoCustomer}},
+        {{RefusalCode::DebitNoteOwedByNoCustomer},
          "The raise can be owed only by a customer's own account: choose a customer, or \"Paid now at the till\"",
          "لا يُستحق مبلغ الزيادة إلا على حساب عميل بعينه: اختر عميلاً أو «يُدفع الآن في الصندوق»"},
     };

@@ -7,7 +7,6 @@
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/refusal_markers.h"
 
 #include <QLocale>
 
@@ -712,8 +711,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
                 if (!debtor || !namesCustomer(owedBy) ||
                     debtor->parentNo.value_or(QString()) != QLatin1String(FixedAccountNo::customers)) {
                     debtor.reset();
-                    // The note's own rule, worded as such: not the checkout's delayed sale.
-                    errors.add({RefusalCode::DelayedWithoutCustomer, {kOwedByNoCustomer}},
+                    errors.add({RefusalCode::DebitNoteOwedByNoCustomer},
                                QStringLiteral("The debit note's amount must be owed by a customer's own account"));
                 }
             }

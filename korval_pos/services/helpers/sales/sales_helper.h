@@ -130,7 +130,7 @@ public:
     Outcome<Sell> createCreditNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                    const QString& reason);
     // A debit note's raise is owed by the sale's customer; on a sale without one, by the
-    // customer `owedBy` names (refused, DelayedWithoutCustomer, unless it is a customer's
+    // customer `owedBy` names (refused, DebitNoteOwedByNoCustomer, unless it is a customer's
     // own account), or, with none given, it is paid at once into the till. Nothing is
     // ever owed on a heading. A note prices only what the customer still holds of a line:
     // its quantity is taken down to that, and a line of which nothing is held is left

@@ -64,6 +64,26 @@ void addShopItem(DatabaseService& service, const QString& id, const QString& nam
     seedItem(service.database(), std::move(item));
 }
 
+void addPieceItem(DatabaseService& service, const char* id, const char* code, double price)
+{
+    const QString item = QStringLiteral("item-") + QLatin1String(id);
+    addShopItem(service, item, QLatin1String(id), shop::bakery, 0,
+                {shopUnit(QStringLiteral("u-") + QLatin1String(id), item, QStringLiteral("piece"), 1, price,
+                          QLatin1String(code))});
+}
+
+Account customerSara()
+{
+    Account a;
+    a.id = QStringLiteral("cust-sara");
+    a.name = QStringLiteral("Sara Adam");
+    a.accountNo = QStringLiteral("12501");
+    a.type = QStringLiteral("debtor");
+    a.subType = QStringLiteral("customer");
+    a.parentNo = QStringLiteral("125");
+    return a;
+}
+
 void seedSellShop(DatabaseService& service)
 {
     seedStandardChart(service);

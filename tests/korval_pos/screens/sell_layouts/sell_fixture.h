@@ -10,6 +10,7 @@
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/widgets/sell/cart_table.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/models/account.h"
 
 #include <QTest>
 
@@ -50,6 +51,10 @@ ItemUnit shopUnit(const QString& id, const QString& item, const QString& name, d
 void addShopItem(DatabaseService& service, const QString& id, const QString& name, const QString& category, double tax,
                  std::vector<ItemUnit> units, const QString& type = QStringLiteral("item"),
                  std::optional<double> price = std::nullopt);
+// An untaxed bakery item "item-<id>" sold by the piece "u-<id>" under the barcode `code`.
+void addPieceItem(DatabaseService& service, const char* id, const char* code, double price);
+// The customer Sara Adam (12501, under 125), not stored yet.
+Account customerSara();
 
 class SellScreenFixture : public ShellFixture {
 protected:

@@ -29,16 +29,10 @@ protected:
     {
         SellScreenFixture::SetUp();
         // Untaxed, each a total of its own.
-        const auto add = [&](const char* id, const char* code, double price) {
-            const QString item = QStringLiteral("item-") + QLatin1String(id);
-            addShopItem(service(), item, QLatin1String(id), shop::bakery, 0,
-                        {shopUnit(QStringLiteral("u-") + QLatin1String(id), item, QStringLiteral("piece"), 1, price,
-                                  QLatin1String(code))});
-        };
-        add("tray", "4001", 82);
-        add("cake", "4002", 140);
-        add("bun", "4003", 1.50);
-        add("tart", "4004", 13.45);
+        addPieceItem(service(), "tray", "4001", 82);
+        addPieceItem(service(), "cake", "4002", 140);
+        addPieceItem(service(), "bun", "4003", 1.50);
+        addPieceItem(service(), "tart", "4004", 13.45);
         db().execute(QStringLiteral("UPDATE items SET qty = 100"));
     }
     void openTill(const char* locale)

@@ -38,13 +38,7 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        Account a;
-        a.id = QStringLiteral("cust-sara");
-        a.name = QStringLiteral("Sara Adam");
-        a.accountNo = QStringLiteral("12501");
-        a.type = QStringLiteral("debtor");
-        a.subType = QStringLiteral("customer");
-        a.parentNo = QStringLiteral("125");
+        Account a = customerSara();
         a.taxNo = QStringLiteral("300123");
         sara = *service().accountHelper->createAccount(shopOwner(), a);
     }

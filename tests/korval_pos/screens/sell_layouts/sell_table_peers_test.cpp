@@ -39,30 +39,17 @@ protected:
         SellScreenFixture::SetUp();
         // The café's menu, untaxed: croissant 6.25, rice bowl 11.50, orange juice 8.00,
         // bread 4.50, plate 11.50, water 1.50, mezze 49.00, platter 25.00.
-        const auto menu = [&](const char* id, const char* code, double price) {
-            const QString item = QStringLiteral("item-") + QLatin1String(id);
-            addShopItem(service(), item, QLatin1String(id), shop::bakery, 0,
-                        {shopUnit(QStringLiteral("u-") + QLatin1String(id), item, QStringLiteral("piece"), 1, price,
-                                  QLatin1String(code))});
-        };
-        menu("croissant", "3001", 6.25);
-        menu("ricebowl", "3002", 11.50);
-        menu("orange", "3003", 8);
-        menu("bread", "3004", 4.50);
-        menu("plate", "3005", 11.50);
-        menu("smallwater", "3006", 1.50);
-        menu("mezze", "3007", 49);
-        menu("platter", "3008", 25);
+        addPieceItem(service(), "croissant", "3001", 6.25);
+        addPieceItem(service(), "ricebowl", "3002", 11.50);
+        addPieceItem(service(), "orange", "3003", 8);
+        addPieceItem(service(), "bread", "3004", 4.50);
+        addPieceItem(service(), "plate", "3005", 11.50);
+        addPieceItem(service(), "smallwater", "3006", 1.50);
+        addPieceItem(service(), "mezze", "3007", 49);
+        addPieceItem(service(), "platter", "3008", 25);
         db().execute(QStringLiteral("UPDATE items SET qty = 100"));
         addUser(QStringLiteral("Omar"), QStringLiteral("omar"), QStringLiteral("pw-omar"), {QStringLiteral("sell")});
-        Account a;
-        a.id = QStringLiteral("cust-sara");
-        a.name = QStringLiteral("Sara Adam");
-        a.accountNo = QStringLiteral("12501");
-        a.type = QStringLiteral("debtor");
-        a.subType = QStringLiteral("customer");
-        a.parentNo = QStringLiteral("125");
-        sara = *service().accountHelper->createAccount(shopOwner(), a);
+        sara = *service().accountHelper->createAccount(shopOwner(), customerSara());
     }
     void TearDown() override
     {

@@ -111,6 +111,29 @@ protected:
             return nullptr;
         return page;
     }
+    // The centre in the language `code` with the window at the screen's corner, and its
+    // ledger opened; either null when it did not open.
+    std::pair<FinanceReportsScreen*, GeneralLedgerPage*> openLedgerAtCorner(const char* code)
+    {
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        FinanceReportsScreen* centre = openCentre();
+        if (!centre) return {nullptr, nullptr};
+        window().move(0, 0);
+        return {centre, openLedger(centre)};
+    }
+    // The pop-up and each of its parts wholly inside the window.
+    ::testing::AssertionResult insideWindow(const QWidget* shown, std::initializer_list<const QWidget*> parts)
+    {
+        const QRect inside(window().mapToGlobal(QPoint(0, 0)), window().size());
+        if (!inside.contains(shown->frameGeometry()))
+            return ::testing::AssertionFailure() << "picker at " << shown->frameGeometry().x() << ","
+                                                 << shown->frameGeometry().y() << " " << shown->width() << "x"
+                                                 << shown->height();
+        for (const QWidget* part : parts)
+            if (!inside.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())))
+                return ::testing::AssertionFailure() << part->metaObject()->className() << " outside the window";
+        return ::testing::AssertionSuccess();
+    }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     // The documents are written on a worker: waits for the newest one asked for.
     static bool answered(GeneralLedgerPage* page) { return QTest::qWaitFor([&] { return !page->isReading(); }, 5000); }
@@ -465,25 +488,17 @@ TEST_F(FinanceReportsTest, TheRangePickersOpenInsideTheWindowAndReadTheirDatesIn
 {
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
-        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
-        FinanceReportsScreen* centre = openCentre();
+        const auto [centre, ledger] = openLedgerAtCorner(code);
         ASSERT_NE(centre, nullptr);
-        window().move(0, 0);
+        ASSERT_NE(ledger, nullptr);
         auto* income = qobject_cast<StatementPage*>(centre->page(FinanceReportsScreen::IncomeStatement));
         ASSERT_NE(income, nullptr);
-        GeneralLedgerPage* ledger = openLedger(centre);
-        ASSERT_NE(ledger, nullptr);
-        const QRect inside(window().mapToGlobal(QPoint(0, 0)), window().size());
         const auto check = [&](QWidget* button, const std::function<DateRangePicker*()>& picker, const char* where) {
             SCOPED_TRACE(where);
             click(button);
             ASSERT_TRUE(QTest::qWaitFor([&] { return picker() && picker()->isVisible(); }, 2000));
             DateRangePicker* shown = picker();
-            EXPECT_TRUE(inside.contains(shown->frameGeometry()))
-                << "picker at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " "
-                << shown->width() << "x" << shown->height();
-            for (QWidget* part : {static_cast<QWidget*>(shown->toEdit()), static_cast<QWidget*>(shown->okButton())})
-                EXPECT_TRUE(inside.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())));
+            EXPECT_TRUE(insideWindow(shown, {shown->toEdit(), shown->okButton()}));
             const QDate day(2026, 1, 2);
             shown->fromEdit()->setDate(day);
             QTest::qWait(800);  // the page has slid into place
@@ -526,11 +541,8 @@ TEST_F(FinanceReportsTest, TheLedgersRangeRefusalStaysInsideTheWindow)
 {
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
-        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
-        FinanceReportsScreen* centre = openCentre();
+        const auto [centre, ledger] = openLedgerAtCorner(code);
         ASSERT_NE(centre, nullptr);
-        window().move(0, 0);
-        GeneralLedgerPage* ledger = openLedger(centre);
         ASSERT_NE(ledger, nullptr);
         click(ledger->rangeButton());
         ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->picker() && ledger->picker()->isVisible(); }, 2000));
@@ -544,16 +556,11 @@ TEST_F(FinanceReportsTest, TheLedgersRangeRefusalStaysInsideTheWindow)
         click(shown->okButton());
         ASSERT_TRUE(shown->refusal()->isVisible());
         QTest::qWait(300);
-        const QRect inside(window().mapToGlobal(QPoint(0, 0)), window().size());
-        EXPECT_TRUE(inside.contains(shown->frameGeometry()))
-            << "picker at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " " << shown->width()
-            << "x" << shown->height();
+        EXPECT_TRUE(insideWindow(shown, {shown->toEdit(), shown->okButton(), shown->refusal()}));
         EXPECT_EQ(shown->width(), widthBefore);
         for (QWidget* part : {static_cast<QWidget*>(shown->toEdit()), static_cast<QWidget*>(shown->okButton()),
-                              static_cast<QWidget*>(shown->refusal())}) {
-            EXPECT_TRUE(inside.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())));
+                              static_cast<QWidget*>(shown->refusal())})
             EXPECT_FALSE(shownOnScreen(part).isNull());
-        }
         // Every line of the refusal has its room: none is cut.
         QLabel* refusal = shown->refusal();
         EXPECT_LE(refusal->heightForWidth(refusal->contentsRect().width()), refusal->contentsRect().height());

@@ -190,7 +190,8 @@ TEST_F(PriceNoteDialogTest, ARaiseOwedByNoCustomerSaysWhyAndTheDoneMessageReadsA
         app().setLocale(QString::fromLatin1(code));
         window().resize(1366, 768);
         const SalesTexts& s = SalesTexts::of();
-        Account gone = sampleAccount(QStringLiteral("cust-gone-%1").arg(++n), QStringLiteral("1259%1").arg(n),
+        ++n;
+        Account gone = sampleAccount(QStringLiteral("cust-gone-%1").arg(n), QStringLiteral("1259%1").arg(n),
                                      QStringLiteral("debtor"), QStringLiteral("125"));
         gone.name = QStringLiteral("Sami %1").arg(n);
         gone = *service().accountHelper->createAccount(shopOwner(), gone);

@@ -2,7 +2,6 @@
 // database: its fees travel with it and their VAT is in its tax; a return gives the
 // fees back with their VAT; returns and notes are whole cents, line by line.
 #include "korval_pos/services/helpers/posting_fixture.h"
-#include "korval_shared/utils/refusal_markers.h"
 
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
@@ -1014,7 +1013,7 @@ TEST_F(SaleMoneyTest, ANotePricesOnlyWhatTheCustomerHoldsAndIsOwedOnlyByACustome
         const Outcome<Sell> owed = sales().createDebitNote(clerk, *sale.id, {change}, QString(),
                                                            standardAccountId(QString::fromLatin1(no)));
         ASSERT_FALSE(owed);
-        EXPECT_EQ(owed.refusal(), (Refusal{RefusalCode::DelayedWithoutCustomer, {kOwedByNoCustomer}}));
+        EXPECT_EQ(owed.refusal(), (Refusal{RefusalCode::DebitNoteOwedByNoCustomer}));
     }
     EXPECT_EQ(rowCount("sales"), documents);
     ASSERT_TRUE(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
