@@ -146,6 +146,28 @@ TEST_F(IntegrityCheckTest, WritesGoOnWhileTheCheckRunsAndAClosedServiceDropsItsA
     }
 }
 
+// A check stopped as the application closes ends there: no quick_check reads the file
+// again in its place, and no copy is kept of a file it did not finish checking.
+TEST_F(IntegrityCheckTest, ACheckStoppedAsTheApplicationClosesKeepsNoCopy)
+{
+    // 50 MB of rows and indexes: the check is still comparing them when it is stopped.
+    db().executeScript(QStringLiteral(
+        "CREATE TABLE bulk (a TEXT, b TEXT, c INTEGER); "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+        "INSERT INTO bulk SELECT printf('%08d-a', i), hex(randomblob(16)), i FROM n; "
+        "CREATE INDEX bulk_a ON bulk (a); CREATE INDEX bulk_b ON bulk (b); CREATE INDEX bulk_c ON bulk (c); "
+        "PRAGMA wal_checkpoint(TRUNCATE);"));
+    bool answered = false;
+    {
+        IntegrityCheck check(dbPath(), 3);
+        check.start([&](const QString&, const QStringList&) { answered = true; });
+        QTest::qWait(50);  // its thread has begun reading
+    }
+    QTest::qWait(20);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(besideFile(QStringLiteral("*-daily-*.db")), QStringList());
+}
+
 // The whole-file check is due on a file never found whole, after a session that stopped
 // without closing the file, on a file changed outside the application and a day after
 // the last check; a file checked today and closed since is opened without it.
