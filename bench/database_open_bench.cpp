@@ -17,13 +17,14 @@
 //   thread beside the window): 100k 812 ms, 1M 8.2 s (the 1M file is 4.5 GB; SQLite's
 //   quick_check alone takes 6.8 s of a core on it in the sqlite3 shell)
 //   found up to date 7.4 ms; migrated from before the list's marks 504 ms; new file 29 ms
-// The first start after the update (BM_FirstStartAfterUpgrade, 100,000 and a million
-// sales from before the list's marks and the ledger's checkpoints; 3 postings a sale) to
-// the start window's first paint, with the longest UI gap while the file is brought up
-// to date beside it (and how many gaps passed 50 ms), the opening's hold of the UI
-// thread after it, and to the sign-in taking a key (until 2026-12-18: an event posted
-// before the window showed, which said less than the wait); BM_MigrateOlderFileWithCheckpoints
-// is that bringing up to date alone.
+// The first start after the update (100,000 and a million sales from before the list's
+// marks and the ledger's checkpoints; 3 postings a sale): BM_StartWindowWhileUpgrading,
+// in this process, to the start window's first paint, with the longest UI gap while the
+// file is brought up to date beside it (and how many gaps passed 50 ms) and the opening's
+// hold of the UI thread after it (until 2026-12-18 it went on to the sign-in, as
+// BM_FirstStartAfterUpgrade); BM_FirstStartAfterUpgrade, from the launch of the
+// application's binary to its first paint and to its sign-in taking a key;
+// BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
 //
 // Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
 // of 3 interleaved repetitions; load 18.8 to 14.4, the whole check 18 to 24):
@@ -40,6 +41,11 @@
 // runs, medians), 100k: first paint 1.8 ms, longest UI gap 28 ms (24 to 145), hold 77 ms,
 // the key taken after 8.4 s (7.7 to 9.4), 4.4 s of the process's CPU (3.2 to 5.2); the
 // work copy has no health record, so the whole-file check runs beside the first window.
+// From the launch of the binary (taskset -c 4,5, load 18 to 27, three runs, medians;
+// checked: the file closed cleanly and checked that day; none: no record, the whole
+// check starts beside the first window): 100k checked first paint 313 ms, key taken
+// after 6.3 s, 2.4 s CPU; 100k none 337 ms, 5.5 s, 4.9 s; 1M checked 297 ms, 15.8 s
+// (15.7 to 18.8), 9.6 s CPU; 1M none 269 ms, 19.9 s (18.0 to 26.1), 15.8 s CPU.
 // The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
 // 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
 // 21, 40 and 125 ms in three runs of 12 s: gaps of that size are the shared machine's.

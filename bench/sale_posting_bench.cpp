@@ -29,6 +29,11 @@
 // 100k): the check 3.7 s wall (2.8 to 9.0), 100 sales beside it; alone p50 13.9 ms, p99
 // 112; beside p50 12.7, p99 105; the log at most 53 MB (44 to 123) and 0.51 MB once the
 // check answered (it cuts the log as it lets go of the file).
+// With integrity_check and its sound copy, as a start runs it (2026-12-18, taskset -c 4,5,
+// load 23 to 18, three runs, medians): 100k the check 14.8 s wall, 7.2 s CPU, 436 sales
+// beside; alone p50 10.1 ms, p99 245; beside 7.4 / 118; the log at most 232 MB, 0.56 MB
+// once answered. 1M: 317 s wall, 85 s CPU, 8,752 sales beside; alone 11.6 / 810; beside
+// 9.3 / 114; the log at most 4.6 GB, 0.54 MB once answered (bench/README.md).
 #include "bench/bench_support.h"
 #include "bench/raw_sale.h"
 #include "bench/shop_files.h"
