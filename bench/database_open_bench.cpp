@@ -41,11 +41,11 @@
 // runs, medians), 100k: first paint 1.8 ms, longest UI gap 28 ms (24 to 145), hold 77 ms,
 // the key taken after 8.4 s (7.7 to 9.4), 4.4 s of the process's CPU (3.2 to 5.2); the
 // work copy has no health record, so the whole-file check runs beside the first window.
-// From the launch of the binary (taskset -c 4,5, load 18 to 27, three runs, medians;
-// checked: the file closed cleanly and checked that day; none: no record, the whole
-// check starts beside the first window): 100k checked first paint 313 ms, key taken
-// after 6.3 s, 2.4 s CPU; 100k none 337 ms, 5.5 s, 4.9 s; 1M checked 297 ms, 15.8 s
-// (15.7 to 18.8), 9.6 s CPU; 1M none 269 ms, 19.9 s (18.0 to 26.1), 15.8 s CPU.
+// From the launch of the binary (taskset -c 4,5, two runs of three at load 18 to 27 and
+// 36 to 37, medians of six; checked: the file closed cleanly and checked that day; none:
+// no record, the whole check starts beside the first window): 100k checked first paint
+// 368 ms, key taken after 6.2 s, 2.0 s CPU; 100k none 310 ms, 5.7 s, 4.8 s; 1M checked
+// 300 ms, 18.1 s (15.7 to 26.1), 10.8 s CPU; 1M none 284 ms, 20.1 s (17.6 to 26.1), 14.9 s.
 // The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
 // 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
 // 21, 40 and 125 ms in three runs of 12 s: gaps of that size are the shared machine's.

@@ -28,10 +28,11 @@
 // marks' triggers): 0.99x wall and 1.16x CPU at 100k sales, 1.01x and 1.12x at 1M.
 // The list typed into (BM_SalesListTyping, "Customer 1234" at 150 ms a key into the sales
 // list's own search field in the main window, offscreen) beside the same page and count
-// read bare on the calling thread (BM_RawSalesListTyped). 2026-12-18, taskset -c 4,5, load
-// 31 to 38, medians of 3 runs of 5: last key to the answer 6.7 ms at 100k (bare 1.6), 18.2
-// ms at 1M (bare 7.4); longest UI gap 404 and 293 ms, where the heartbeat alone had 212
-// and 370 ms; a key's own events at most 2.8 and 3.0 ms.
+// read bare on the calling thread (BM_RawSalesListTyped). 2026-12-18, taskset -c 4,5, two
+// runs (load 31 to 38, then 37 to 35), medians of 3 runs of 5 each: last key to the answer
+// 6.7 / 8.9 ms at 100k (bare 1.6 / 4.6), 18.2 / 18.2 ms at 1M (bare 7.4 / 3.7); longest UI
+// gap 404 / 259 ms at 100k and 293 / 186 ms at 1M, where the heartbeat alone had 212 / 199
+// and 370 / 81 ms; a key's own events at most 4.4 ms.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/main_window.h"
