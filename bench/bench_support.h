@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +41,62 @@ void sleepUntil(Done done, int timeoutMs = 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
+
+// The text typed into a field key by key, `paceMs` apart, the event loop turning (asleep)
+// between keys as a person's typing leaves it; the longest a key's events held the thread
+// (ms).
+inline double typeInto(QObject* field, const QString& text, int paceMs)
+{
+    qint64 longest = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i > 0) {
+            QElapsedTimer paused;
+            paused.start();
+            sleepUntil([&] { return paused.elapsed() >= paceMs; });
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(text[i]));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(text[i]));
+        QElapsedTimer held;
+        held.start();
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+        longest = std::max(longest, held.nsecsElapsed());
+    }
+    return double(longest) / 1e6;
+}
+
+// A 2 ms timer on the UI thread from its making: the longest gap between its beats is the
+// longest the thread could not have drawn a frame.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+        m_clock.start();
+        m_timer.start();
+    }
+    void beat()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    // Up to now: a gap still open counts.
+    double longestGapMs()
+    {
+        beat();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // "?1, ?2, ..., ?n": an IN list of bound values.
 inline std::string placeholders(int n)

@@ -17,13 +17,14 @@
 //   thread beside the window): 100k 812 ms, 1M 8.2 s (the 1M file is 4.5 GB; SQLite's
 //   quick_check alone takes 6.8 s of a core on it in the sqlite3 shell)
 //   found up to date 7.4 ms; migrated from before the list's marks 504 ms; new file 29 ms
-// The first start after the update (BM_FirstStartAfterUpgrade, 100,000 and a million
-// sales from before the list's marks and the ledger's checkpoints; 3 postings a sale) to
-// the start window's first paint, with the longest UI gap while the file is brought up
-// to date beside it (and how many gaps passed 50 ms), the opening's hold of the UI
-// thread after it, and to the sign-in taking a key (until 2026-12-18: an event posted
-// before the window showed, which said less than the wait); BM_MigrateOlderFileWithCheckpoints
-// is that bringing up to date alone.
+// The first start after the update (100,000 and a million sales from before the list's
+// marks and the ledger's checkpoints; 3 postings a sale): BM_StartWindowWhileUpgrading,
+// in this process, to the start window's first paint, with the longest UI gap while the
+// file is brought up to date beside it (and how many gaps passed 50 ms) and the opening's
+// hold of the UI thread after it (until 2026-12-18 it went on to the sign-in, as
+// BM_FirstStartAfterUpgrade); BM_FirstStartAfterUpgrade, from the launch of the
+// application's binary to its first paint and to its sign-in taking a key;
+// BM_MigrateOlderFileWithCheckpoints is that bringing up to date alone.
 //
 // Measured 2026-12-18 (taskset -c 6,7 shared with other developers' compilers, medians
 // of 3 interleaved repetitions; load 18.8 to 14.4, the whole check 18 to 24):
@@ -40,6 +41,11 @@
 // runs, medians), 100k: first paint 1.8 ms, longest UI gap 28 ms (24 to 145), hold 77 ms,
 // the key taken after 8.4 s (7.7 to 9.4), 4.4 s of the process's CPU (3.2 to 5.2); the
 // work copy has no health record, so the whole-file check runs beside the first window.
+// From the launch of the binary (taskset -c 4,5, two runs of three at load 18 to 27 and
+// 36 to 37, medians of six; checked: the file closed cleanly and checked that day; none:
+// no record, the whole check starts beside the first window): 100k checked first paint
+// 368 ms, key taken after 6.2 s, 2.0 s CPU; 100k none 310 ms, 5.7 s, 4.8 s; 1M checked
+// 300 ms, 18.1 s (15.7 to 26.1), 10.8 s CPU; 1M none 284 ms, 20.1 s (17.6 to 26.1), 14.9 s.
 // The UI thread does nothing meanwhile but the heartbeat and two progress texts: a bare
 // 2 ms sleep loop pinned to the same cores at the same load (20) had a longest gap of
 // 21, 40 and 125 ms in three runs of 12 s: gaps of that size are the shared machine's.
@@ -49,9 +55,9 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/providers/update_checker.h"
-#include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/screens/start/start_progress_window.h"
 #include "korval_pos/services/cloud_status.h"
+#include "korval_pos/services/integrity_check.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
@@ -62,8 +68,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QKeyEvent>
-#include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTemporaryDir>
@@ -71,6 +76,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -107,6 +113,7 @@ QString shopCopy(long long sales)
                  .first;
         auto service = DatabaseService::openAt(it->second);
         if (wholeCheck(*service) != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+        ShopFileCopies::prune(it->second, QStringLiteral("daily"), 0);  // its sound copy: gigabytes, unused here
     }
     return it->second;
 }
@@ -175,8 +182,7 @@ void BM_RawOpen(benchmark::State& state)
 
 // Start-up over the service, the main window built and shown, events processed until
 // it is on the screen; then everything closed again (untimed).
-void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalShared& settings,
-                     const std::function<void(MainWindow&)>& whenShown = {})
+void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalShared& settings)
 {
     AppServices services = startApplication({}, settings, service, PrimaryServerService::instance());
     auto window = std::make_unique<MainWindow>(*services.app, *services.printing, services.initialRoute,
@@ -185,7 +191,6 @@ void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalSha
     while (!window->windowHandle() || !window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
-    if (whenShown) whenShown(*window);
     state.PauseTiming();
     window.reset();
     services = AppServices();
@@ -215,6 +220,9 @@ void BM_WholeCheck(benchmark::State& state)
         const double before = processCpu();
         if (wholeCheck(*shop.service) != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
         cpu += processCpu() - before;
+        state.PauseTiming();
+        ShopFileCopies::prune(shop.service->database().path(), QStringLiteral("daily"), 0);
+        state.ResumeTiming();
     }
     state.counters["check_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
@@ -243,21 +251,16 @@ void BM_StartToFirstWindow(benchmark::State& state)
 
 // ---- an update's migration and a new installation ----------------------------------------
 
-struct Files {
-    QString current;  // the shop, up to date
-    QString older;    // the same from before order types, the open-order index, the kept count and the marks
-};
-
-// Of the 100,000-sale shop and of the million-sale one, each made once.
-Files& files(long long sales = 100'000)
+// The shop of 100,000 or of a million sales from before order types, the open-order
+// index, the kept count and the marks; made once from the kept shop.
+const QString& olderShop(long long sales = 100'000)
 {
-    static auto* made = new std::map<long long, Files>;
-    Files& out = (*made)[sales];
-    if (out.older.isEmpty()) {
-        out.current = shopCopy(sales);
-        out.older = scratch().filePath(QStringLiteral("older-%1.db").arg(sales));
-        bench::workCopy(out.current, out.older);
-        auto db = SqliteDatabase::open(out.older);
+    static auto* made = new std::map<long long, QString>;
+    QString& older = (*made)[sales];
+    if (older.isEmpty()) {
+        older = scratch().filePath(QStringLiteral("older-%1.db").arg(sales));
+        bench::workCopy(bench::salesShop(sales), older);
+        auto db = SqliteDatabase::open(older);
         // The indexes and triggers over the columns go first: a column they use cannot be dropped.
         db->executeScript(QStringLiteral(
             "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
@@ -269,13 +272,13 @@ Files& files(long long sales = 100'000)
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
             "PRAGMA wal_checkpoint(TRUNCATE);"));
     }
-    return out;
+    return older;
 }
 
 // Every start: open and find the file up to date (reads only).
 void BM_OpenUpToDate(benchmark::State& state)
 {
-    const QString path = files().current;
+    const QString path = shopCopy(100'000);
     for (auto _ : state) {
         auto db = SqliteDatabase::open(path);
         SchemaMigrator::initSchema(*db);
@@ -287,11 +290,10 @@ void BM_OpenUpToDate(benchmark::State& state)
 // documents counted and the list's marks laid over 100k sales.
 void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 {
-    Files& f = files();
     const QString work = scratch().filePath(QStringLiteral("work.db"));
     for (auto _ : state) {
         state.PauseTiming();
-        bench::workCopy(f.older, work);
+        bench::workCopy(olderShop(), work);
         state.ResumeTiming();
         auto db = SqliteDatabase::open(work);
         SchemaMigrator::initSchema(*db);
@@ -306,11 +308,10 @@ void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 // shortest road; the figure says how long the start window shows.
 void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
 {
-    Files& f = files(state.range(0));
     const QString work = scratch().filePath(QStringLiteral("work-checkpoints.db"));
     for (auto _ : state) {
         state.PauseTiming();
-        bench::workCopy(f.older, work);
+        bench::workCopy(olderShop(state.range(0)), work);
         {
             auto db = SqliteDatabase::open(work);
             db->executeScript(QStringLiteral("DELETE FROM ledger_checkpoint_sums; DELETE FROM ledger_checkpoints; "
@@ -321,36 +322,40 @@ void BM_MigrateOlderFileWithCheckpoints(benchmark::State& state)
     }
 }
 
-// The first start after the update as main() runs it, its clock started as main() makes
-// the start window: the start window shown (first paint), the older file brought up to
-// date on a worker while a 2 ms heartbeat runs on the UI thread (longest_gap_ms; the bar's
-// steps and pieces are told as in main()), then the shop opened and its first window
-// shown, then the sign-in taking a key (first_input_ms: a key posted to its password
-// field once it shows, read back from the field), with the process's CPU over all of it
-// (cpu_s, the workers' included).
-void BM_FirstStartAfterUpgrade(benchmark::State& state)
+// The older file as the first start after the update finds it, at `path`: also from
+// before the ledger's checkpoints; with `closedChecked`, closed cleanly by the older
+// version after a check found it whole that day (its record beside it), else with no
+// record, so that the whole-file check runs beside the first window.
+void olderFileAt(long long sales, const QString& path, bool closedChecked)
 {
-    Files& f = files(state.range(0));
-    Opened& shop = opened(state.range(0));  // the settings of a shop started before
-    closeOpened(state.range(0));
+    bench::workCopy(olderShop(sales), path);
+    {
+        auto db = SqliteDatabase::open(path);
+        db->executeScript(QStringLiteral("DELETE FROM ledger_checkpoint_sums; DELETE FROM ledger_checkpoints; "
+                                         "PRAGMA wal_checkpoint(TRUNCATE);"));
+    }
+    ShopFileCopies::prune(path, QStringLiteral("daily"), 0);
+    if (!closedChecked) return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    FileHealth health(path, now);
+    health.opened();
+    health.checked(now);
+    health.noteCounters(FileHealth::countersOf(path));
+}  // the record says: closed as it is
+
+// The start window while the older file is brought up to date, in this process as main()
+// runs it (clock started as the window is made): its first paint, the longest gap of a
+// 2 ms heartbeat on the UI thread while the preparation runs on a worker (the bar's steps
+// and pieces told as in main()), and the opening's hold of the UI thread after it.
+void BM_StartWindowWhileUpgrading(benchmark::State& state)
+{
     const QString work = scratch().filePath(QStringLiteral("work-start.db"));
-    double firstPaint = 0, gap = 0, hold = 0, input = 0, cpu = 0;
+    double firstPaint = 0, gap = 0, hold = 0;
     int stalls = 0;  // gaps over 50 ms, in all
-    const auto processCpu = [] {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-    };
     for (auto _ : state) {
         state.PauseTiming();
-        bench::workCopy(f.older, work);
-        {
-            auto db = SqliteDatabase::open(work);
-            db->executeScript(QStringLiteral("DELETE FROM ledger_checkpoint_sums; DELETE FROM ledger_checkpoints; "
-                                             "PRAGMA wal_checkpoint(TRUNCATE);"));
-        }
+        olderFileAt(state.range(0), work, true);
         state.ResumeTiming();
-        const double cpuBefore = processCpu();
         QElapsedTimer clock;
         clock.start();
         StartProgressWindow progress(false);
@@ -388,23 +393,6 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
         const qint64 openFrom = clock.nsecsElapsed();
         auto service = DatabaseService::openAt(work);
         hold = std::max(hold, double(clock.nsecsElapsed() - openFrom) / 1e6);
-        // The first input: a key typed into the sign-in's password field once it shows,
-        // posted as a key comes, behind whatever the UI thread is still doing.
-        showFirstWindow(state, *service, *shop.settings, [&](MainWindow& window) {
-            LoginScreen* login = nullptr;
-            bench::sleepUntil(
-                [&] {
-                    login = window.findChild<LoginScreen*>();
-                    return login && login->isVisible() && login->passwordField()->isVisible();
-                },
-                120'000);
-            QLineEdit* field = login->passwordField();
-            field->setFocus();
-            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-            bench::sleepUntil([&] { return field->text() == QLatin1String("a"); });
-            input = std::max(input, double(clock.nsecsElapsed()) / 1e6);
-            cpu = std::max(cpu, processCpu() - cpuBefore);
-        });
         state.PauseTiming();
         service.reset();
         state.ResumeTiming();
@@ -413,7 +401,65 @@ void BM_FirstStartAfterUpgrade(benchmark::State& state)
     state.counters["longest_gap_ms"] = gap;
     state.counters["gaps_over_50ms"] = stalls;
     state.counters["open_hold_ms"] = hold;
-    state.counters["first_input_ms"] = input;
+}
+
+// The first start after the update as the shopkeeper waits through it, from the launch of
+// the application's own binary (the clock started just before it is spawned) on the older
+// file in its folder, offscreen, with the cloud off: the start window's first paint
+// (first_paint_ms), the sign-in taking a key (the time reported: a key posted to its
+// password field once it shows and read back from the field, KORVAL_START_PROBE in
+// main.cpp) and the process's CPU by then, its workers' included (cpu_s). `checked` 1: the
+// file was closed cleanly and found whole that day (the everyday update); 0: no record
+// beside it, so the whole-file check and its sound copy run beside the first window.
+void BM_FirstStartAfterUpgrade(benchmark::State& state)
+{
+    const QDir home(scratch().filePath(QStringLiteral("home")));
+    const QString support = home.filePath(QStringLiteral("data/Korval/KorvalVendra"));
+    const QString shopFile = QDir(support).filePath(QStringLiteral("tolva.db"));
+    const QString probe = home.filePath(QStringLiteral("probe.txt"));
+    double paint = 0, key = 0, cpu = 0;  // the last run's: one run a repetition
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new installation's folder each time but for the shop file: no settings kept.
+        QDir(home.filePath(QStringLiteral("data"))).removeRecursively();
+        QDir(home.filePath(QStringLiteral("config"))).removeRecursively();
+        QFile::remove(probe);
+        if (!QDir().mkpath(support)) throw std::runtime_error("cannot make the support folder");
+        olderFileAt(state.range(0), shopFile, state.range(1) == 1);
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("KORVAL_CLOUD_URL"), QStringLiteral("off"));
+        env.insert(QStringLiteral("KORVAL_START_PROBE"), probe);
+        app.setProcessEnvironment(env);
+        app.setStandardOutputFile(home.filePath(QStringLiteral("app.log")), QIODevice::Append);
+        app.setStandardErrorFile(home.filePath(QStringLiteral("app.log")), QIODevice::Append);
+        state.ResumeTiming();
+        const qint64 launched = std::chrono::nanoseconds(std::chrono::steady_clock::now().time_since_epoch()).count();
+        app.start(QStringLiteral(KORVAL_APP_BINARY), {});
+        bench::sleepUntil([&] { return app.state() == QProcess::NotRunning; }, 3'600'000);
+        state.PauseTiming();
+        // "paint <ns> <cpu s>", "key <ns> <cpu s>"
+        QFile said(probe);
+        std::map<QByteArray, std::pair<qint64, double>> at;
+        if (said.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : said.readAll().split('\n'))
+                if (const QList<QByteArray> w = line.split(' '); w.size() == 3) at[w[0]] = {w[1].toLongLong(), w[2].toDouble()};
+        if (!at.count("paint") || !at.count("key"))
+            throw std::runtime_error("the application ended before its sign-in took a key (see " +
+                                     home.filePath(QStringLiteral("app.log")).toStdString() + ")");
+        paint = double(at["paint"].first - launched) / 1e6;
+        key = double(at["key"].first - launched) / 1e6;
+        cpu = at["key"].second;
+        state.SetIterationTime(key / 1e3);
+        ShopFileCopies::prune(shopFile, QStringLiteral("daily"), 0);
+        state.ResumeTiming();
+    }
+    state.counters["first_paint_ms"] = paint;
+    state.counters["key_taken_ms"] = key;
     state.counters["cpu_s"] = cpu;
 }
 
@@ -448,8 +494,10 @@ BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndMigrateOlderFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MigrateOlderFileWithCheckpoints)->ArgName("sales")->Arg(100'000)->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_FirstStartAfterUpgrade)->ArgName("sales")->Arg(100'000)->Arg(1'000'000)
+BENCHMARK(BM_StartWindowWhileUpgrading)->ArgName("sales")->Arg(100'000)->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FirstStartAfterUpgrade)->ArgNames({"sales", "checked"})->ArgsProduct({{100'000, 1'000'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CreateNewFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -29,6 +29,11 @@
 // 100k): the check 3.7 s wall (2.8 to 9.0), 100 sales beside it; alone p50 13.9 ms, p99
 // 112; beside p50 12.7, p99 105; the log at most 53 MB (44 to 123) and 0.51 MB once the
 // check answered (it cuts the log as it lets go of the file).
+// With integrity_check and its sound copy, as a start runs it (2026-12-18, taskset -c 4,5,
+// load 23 to 18, three runs, medians): 100k the check 14.8 s wall, 7.2 s CPU, 436 sales
+// beside; alone p50 10.1 ms, p99 245; beside 7.4 / 118; the log at most 232 MB, 0.56 MB
+// once answered. 1M: 317 s wall, 85 s CPU, 8,752 sales beside; alone 11.6 / 810; beside
+// 9.3 / 114; the log at most 4.6 GB, 0.54 MB once answered (bench/README.md).
 #include "bench/bench_support.h"
 #include "bench/raw_sale.h"
 #include "bench/shop_files.h"
@@ -191,12 +196,21 @@ double salePercentile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
+double processCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The till beside the whole-file check run to its end, as the first start of a day runs
-// it: a ten-line sale every 20 ms, 100 with no check, then from the check's start until
+// it (DatabaseService::checkIntegrity: the check, then the sound copy it keeps beside the
+// file): a ten-line sale every 20 ms, 100 with no check, then from the check's start until
 // its answer comes (on the UI thread, as the window gets it). Each side's p50 and p99 (the
 // bare equivalent is the same till alone), the sales beside the check, the check's wall
-// time, the write-ahead log's largest size while it read and its size once the answer
-// came (the check cuts it as it lets go of the file).
+// time and CPU (the process's but the UI thread's, where the till runs), the write-ahead
+// log's largest size while it read and its size once the answer came (the check cuts it
+// as it lets go of the file).
 void BM_SaleBesideWholeCheck(benchmark::State& state)
 {
     DatabaseService& service = shop(state.range(0));
@@ -205,7 +219,7 @@ void BM_SaleBesideWholeCheck(benchmark::State& state)
     const QString wal = path + QStringLiteral("-wal");
     const auto walMB = [&] { return double(QFileInfo(wal).size()) / (1024.0 * 1024.0); };
     std::vector<double> alone, beside;
-    double checkSeconds = 0, walPeak = 0, walEnd = 0;
+    double checkSeconds = 0, checkCpu = 0, walPeak = 0, walEnd = 0;
     int round = 0, besideCount = 0;
     const auto sell = [&](std::vector<double>& into) {
         const Sell sale = saleOf(10, ++round);
@@ -226,14 +240,11 @@ void BM_SaleBesideWholeCheck(benchmark::State& state)
             wall += sell(alone);
             pause();
         }
-        QString report;
         bool ended = false;
-        IntegrityCheck check(path);
         const auto started = std::chrono::steady_clock::now();
-        check.start([&](const QString& answer, const QStringList&) {
-            report = answer;
-            ended = true;
-        });
+        const double cpuFrom = processCpu() - threadCpu();
+        service.openReport.integrityChecked = false;
+        service.checkIntegrity([&] { ended = true; });
         while (!ended) {
             wall += sell(beside);
             ++besideCount;
@@ -241,9 +252,13 @@ void BM_SaleBesideWholeCheck(benchmark::State& state)
             pause();
         }
         checkSeconds = std::max(checkSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        if (report != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+        checkCpu = std::max(checkCpu, processCpu() - threadCpu() - cpuFrom);
+        if (service.openReport.integrity != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
         walEnd = std::max(walEnd, walMB());
         state.SetIterationTime(wall);
+        state.PauseTiming();
+        ShopFileCopies::prune(path, QStringLiteral("daily"), 0);  // gigabytes at a million sales
+        state.ResumeTiming();
     }
     state.counters["alone_p50_ms"] = salePercentile(alone, 0.5) * 1e3;
     state.counters["alone_p99_ms"] = salePercentile(alone, 0.99) * 1e3;
@@ -251,6 +266,7 @@ void BM_SaleBesideWholeCheck(benchmark::State& state)
     state.counters["beside_p99_ms"] = salePercentile(beside, 0.99) * 1e3;
     state.counters["sales_beside"] = benchmark::Counter(besideCount, benchmark::Counter::kAvgIterations);
     state.counters["check_s"] = checkSeconds;
+    state.counters["check_cpu_s"] = checkCpu;
     state.counters["wal_peak_MB"] = walPeak;
     state.counters["wal_end_MB"] = walEnd;
 }

@@ -26,10 +26,32 @@
 //                                  bare 0.52 (0.20) and 0.56 (0.28)
 // A sale's posting beside the same rows written bare (sale_posting_bench, both through the
 // marks' triggers): 0.99x wall and 1.16x CPU at 100k sales, 1.01x and 1.12x at 1M.
+// The list typed into (BM_SalesListTyping, "Customer 1234" at 150 ms a key into the sales
+// list's own search field in the main window, offscreen) beside the same page and count
+// read bare on the calling thread (BM_RawSalesListTyped). 2026-12-18, taskset -c 4,5, two
+// runs (load 31 to 38, then 37 to 35), medians of 3 runs of 5 each: last key to the answer
+// 6.7 / 8.9 ms at 100k (bare 1.6 / 4.6), 18.2 / 18.2 ms at 1M (bare 7.4 / 3.7); longest UI
+// gap 404 / 259 ms at 100k and 293 / 186 ms at 1M, where the heartbeat alone had 212 / 199
+// and 370 / 81 ms; a key's own events at most 4.4 ms.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
+#include "korval_pos/main_window.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/app_startup.h"
+#include "korval_pos/providers/update_checker.h"
+#include "korval_pos/screens/sales/sales_screen.h"
+#include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/local_shared.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -259,8 +281,8 @@ const std::string kLikes = "(invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE 
 // that copy up to 10,001. Open orders are counted apart and taken off. Page 1 read again
 // starts at its first row, as the list's remembered keys start it.
 struct RawTripleSearch {
-    RawTripleSearch(sqlite3* db, int search)
-        : like(Json(std::string("%") + kSearches[search] + "%")),
+    RawTripleSearch(sqlite3* db, const std::string& searched)
+        : like(Json("%" + searched + "%")),
           newest(db, "SELECT saleRow, invoiceNo, customerName, userName FROM sales_search_text "
                      "ORDER BY saleRow DESC LIMIT 256"),
           holders(db, "SELECT COUNT(*), json_group_array(rowid) FROM "
@@ -279,7 +301,7 @@ struct RawTripleSearch {
           pageAll(db, "SELECT * FROM sales WHERE " + kListed + " AND " + kLikes + " AND id <= ?3 ORDER BY id DESC LIMIT 12"),
           lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid")
     {
-        const std::string text = lower(kSearches[search]);
+        const std::string text = lower(searched);
         for (std::size_t i = 0; i + 3 <= text.size(); ++i)
             if (std::find(triples.begin(), triples.end(), text.substr(i, 3)) == triples.end())
                 triples.push_back(text.substr(i, 3));
@@ -453,7 +475,7 @@ void BM_RawSalesCount(benchmark::State& state)
 // The page as the search reads it; the count up to 10,001 through the search index.
 void BM_RawSalesSearch(benchmark::State& state)
 {
-    RawTripleSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
+    RawTripleSearch search(shop(state.range(0)).database().handle(), kSearches[state.range(1)]);
     for (auto _ : state) {
         const auto [rows, lines, total] = search.run();
         if (rows != kPage || lines < kPage || total < kPage) throw std::runtime_error("unexpected raw page");
@@ -523,4 +545,138 @@ BENCHMARK(BM_RawSalesTypeAndMonth)->Apply(sizes);
 BENCHMARK(BM_ShiftsPage)->Apply(sizes);
 BENCHMARK(BM_RawShiftsPage)->Apply(sizes);
 
-int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }
+namespace {
+
+// --- the list typed into ---------------------------------------------------------------
+
+// 1 sale in 5,000: 20 at 100k, 200 at a million.
+const char* const kTyped = "Customer 1234";
+
+// The main window (offscreen, 1366 x 768) over the shop, signed in with the right to the
+// sales list, and the list opened from it as the home screen opens it; closed again with
+// the start-up's services.
+struct SalesListWindow {
+    explicit SalesListWindow(long long sales) : service(shop(sales))
+    {
+        settings = std::make_unique<LocalShared>(dir.filePath(QStringLiteral("store.tw")));
+        settings->load();
+        // Built whole by the bench: no whole-file check beside the window.
+        service.openReport.integrityChecked = true;
+        services = startApplication({}, *settings, service, PrimaryServerService::instance());
+        window = std::make_unique<MainWindow>(*services.app, *services.printing, services.initialRoute,
+                                              services.updateChecker.get());
+        window->resize(1366, 768);
+        window->show();
+        while (!window->windowHandle() || !window->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        services.app->setUser(User{.id = QStringLiteral("bench-clerk"), .name = QStringLiteral("Clerk"),
+                                   .roles = {QStringLiteral("sales")}});
+        if (!window->context().navigator.push(QStringLiteral("/sales"))) throw std::runtime_error("the sales list did not open");
+        screen = qobject_cast<SalesScreen*>(window->context().navigator.top());
+        if (!screen) throw std::runtime_error("no sales list");
+        bench::sleepUntil([&] { return !screen->isLoading(); });
+    }
+    ~SalesListWindow()
+    {
+        window.reset();
+        services = AppServices();
+        PrimaryServerService::instance().stop();
+        CloudStatus::setConnectedProbe({});
+        service.alertCenter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // The search emptied as a person empties it (all chosen, deleted) and the whole list shown.
+    void clearSearch()
+    {
+        QLineEdit* field = screen->search()->input();
+        QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &all);
+        QCoreApplication::sendEvent(field, &erase);
+        bench::sleepUntil([&] { return field->text().isEmpty() && !screen->isLoading(); });
+    }
+
+    QTemporaryDir dir;
+    DatabaseService& service;
+    std::unique_ptr<LocalShared> settings;
+    AppServices services;
+    std::unique_ptr<MainWindow> window;
+    SalesScreen* screen = nullptr;
+};
+
+// "Customer 1234" typed into the sales list's own search field at 150 ms a key, with a
+// 2 ms heartbeat on the UI thread: from the last key until the list shows the newest
+// answer (its first page of 12, all of that customer), the time reported; beside it the
+// longest gap of the heartbeat from the first key to the answer (longest_gap_ms, goal
+// <= 100 ms), the longest a key's own events held the thread (key_ms), the loads the keys
+// started (every key starts one; a read overtaken before it begins reads nothing, and only
+// the newest is shown), and the longest gap of the same heartbeat over as long a time
+// with nothing typed just before (idle_gap_ms: the machine's share).
+void BM_SalesListTyping(benchmark::State& state)
+{
+    SalesListWindow list(state.range(0));
+    QLineEdit* field = list.screen->search()->input();
+    const QString typed = QString::fromUtf8(kTyped);
+    double longest = 0, keyHeld = 0, idle = 0;
+    quint64 loads = 0;
+    for (auto _ : state) {
+        list.clearSearch();
+        {
+            bench::Heartbeat alone;
+            bench::sleepUntil([&] { return alone.elapsedMs() >= 150.0 * double(typed.size()); });
+            idle = std::max(idle, alone.longestGapMs());
+        }
+        const quint64 before = list.screen->loadsStarted();
+        bench::Heartbeat heartbeat;
+        keyHeld = std::max(keyHeld, bench::typeInto(field, typed, 150));
+        const double lastKey = heartbeat.elapsedMs();
+        bench::sleepUntil([&] { return !list.screen->isLoading(); });
+        state.SetIterationTime((heartbeat.elapsedMs() - lastKey) / 1e3);
+        longest = std::max(longest, heartbeat.longestGapMs());
+        loads += list.screen->loadsStarted() - before;
+        const std::vector<Sell>& rows = list.screen->rows();
+        if (field->text() != typed || rows.size() != kPage ||
+            std::any_of(rows.begin(), rows.end(), [&](const Sell& s) { return s.customerName != typed; }))
+            throw std::runtime_error("the list does not show the typed customer's sales");
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["key_ms"] = keyHeld;
+    state.counters["idle_gap_ms"] = idle;
+    state.counters["loads"] = benchmark::Counter(double(loads), benchmark::Counter::kAvgIterations);
+}
+
+// The same page and count by bare statements on the calling thread, as a list that reads
+// on the UI thread would: its time is both the wait after the last key and the gap.
+void BM_RawSalesListTyped(benchmark::State& state)
+{
+    sqlite3* db = shop(state.range(0)).database().handle();
+    for (auto _ : state) {
+        RawTripleSearch search(db, kTyped);  // a new search starts at the newest row
+        const auto [rows, lines, total] = search.run();
+        if (rows != kPage || lines < kPage || total != state.range(0) / bench::kShopCustomers)
+            throw std::runtime_error("unexpected raw page");
+    }
+}
+
+void typed(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("sales")->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SalesListTyping)->Apply(typed)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RawSalesListTyped)->Apply(typed)->MinTime(0.1);
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    return korval::bench::runBenchmarks<QApplication>(argc, argv, [](QApplication& app) {
+        theme::apply(app);
+        theme::installUiFonts();
+    });
+}

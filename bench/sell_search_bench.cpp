@@ -55,10 +55,7 @@
 #include "korval_pos/widgets/theme.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <stdexcept>
 #include <string>
@@ -92,24 +89,6 @@ DatabaseService& shop()
 }
 
 QString textOf(const benchmark::State& state) { return QString::fromUtf8(kTexts[state.range(0)]); }
-
-// The text typed as a cashier types it, key by key, `paceMs` apart with the event loop
-// turning between keys: the bar searches on what was typed (a text set by the program is
-// not a search), and at a pace slower than its pause it searches every beginning.
-void typeInto(QWidget* field, const QString& text, int paceMs)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i > 0) {
-            QElapsedTimer paused;
-            paused.start();
-            bench::sleepUntil([&] { return paused.elapsed() >= paceMs; });
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(text[i]));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(text[i]));
-        QCoreApplication::sendEvent(field, &press);
-        QCoreApplication::sendEvent(field, &release);
-    }
-}
 
 std::vector<QString> idsOf(const std::vector<Item>& items)
 {
@@ -292,28 +271,18 @@ void BM_SellBarTyping(benchmark::State& state)
         bench::sleepUntil([&] { return !bar->isSearchPending(); });
         QCoreApplication::processEvents();
         const int searchesBefore = searches;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, gap = 0;
-        QTimer beat;
-        beat.setTimerType(Qt::PreciseTimer);
-        beat.setInterval(2);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        beat.start();
-        typeInto(bar->field(), text, pace);
+        bench::Heartbeat heartbeat;
+        // Key by key, as a cashier types: the bar searches on what was typed (a text set by
+        // the program is not a search), and at a pace slower than its pause it searches
+        // every beginning.
+        bench::typeInto(bar->field(), text, pace);
         // From the last key: what the cashier waits for.
-        const qint64 lastKey = clock.nsecsElapsed();
+        const double lastKey = heartbeat.elapsedMs();
         const int before = answered;
         lastAnswered.clear();
         bench::sleepUntil([&] { return answered > before && lastAnswered == text && !bar->isSearchPending(); });
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - last);
-        state.SetIterationTime(double(now - lastKey) / 1e9);
-        longest = std::max(longest, double(gap) / 1e6);
+        state.SetIterationTime((heartbeat.elapsedMs() - lastKey) / 1e3);
+        longest = std::max(longest, heartbeat.longestGapMs());
         asked += searches - searchesBefore;
     }
     state.counters["longest_gap_ms"] = longest;

@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/screens/settings/sync_settings.h"
+#include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/screens/start/start_progress_window.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
@@ -21,11 +22,18 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QFile>
 #include <QFutureWatcher>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +71,58 @@ std::unique_ptr<QWidget> askAboutLostFile(const korval::ShopFileLostHistory& los
     window->show();
     return window;
 }
+
+// For the start-up bench, off unless KORVAL_START_PROBE names a file: "paint <ns> <cpu s>"
+// as the start window first paints, then, once the sign-in shows, a key posted to its
+// password field and "key <ns> <cpu s>" once the field holds it (the steady clock, the
+// process's CPU); then the application quits.
+class StartProbe : public QObject {
+public:
+    explicit StartProbe(QString path) : m_path(std::move(path)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            say("paint");
+        }
+        return false;
+    }
+    void watchSignIn(QWidget* window)
+    {
+        m_poll.callOnTimeout(this, [this, window = QPointer<QWidget>(window)] {
+            auto* login = window ? window->findChild<korval::LoginScreen*>() : nullptr;
+            if (!login || !login->isVisible() || !login->passwordField()->isVisible()) return;
+            QLineEdit* field = login->passwordField();
+            if (field->text() == QLatin1String("a")) {
+                m_poll.stop();
+                say("key");
+                QCoreApplication::quit();
+            } else if (!std::exchange(m_posted, true)) {
+                field->setFocus();
+                QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                                                 QStringLiteral("a")));
+            }
+        });
+        m_poll.start(5);
+    }
+
+private:
+    void say(const char* what)
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        QFile file(m_path);
+        if (file.open(QIODevice::Append))
+            file.write(QByteArray(what) + ' ' + QByteArray::number(qint64(std::chrono::nanoseconds(now).count())) + ' ' +
+                       QByteArray::number(double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9, 'f', 3) + '\n');
+    }
+
+    QString m_path;
+    QTimer m_poll;
+    bool m_posted = false;
+};
 
 // Where the shop file and the settings live, as the failure box names it; the folder need
 // not exist.
@@ -107,8 +167,12 @@ int main(int argc, char* argv[])
     }
     const bool arabic = savedLocale ? *savedLocale == QLatin1String("ar")
                                     : QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("ar"));
+    std::unique_ptr<StartProbe> probe;
+    if (!qEnvironmentVariableIsEmpty("KORVAL_START_PROBE"))
+        probe = std::make_unique<StartProbe>(qEnvironmentVariable("KORVAL_START_PROBE"));
     if (!failure) {
         progress = std::make_unique<korval::StartProgressWindow>(arabic);
+        if (probe) progress->installEventFilter(probe.get());
         progress->show();
     }
 
@@ -151,6 +215,7 @@ int main(int argc, char* argv[])
             return;
         }
         window->showCentredMaximized();
+        if (probe) probe->watchSignIn(window.get());
         progress->close();
         question.reset();
     };

@@ -390,6 +390,10 @@ void IntegrityCheck::run()
     QStringList untrusted;
     QString copied;
     QString copyError;
+    const auto stopped = [this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_stopped;
+    };
     try {
         std::unique_ptr<SqliteDatabase> db = SqliteDatabase::openReadOnly(m_path);
         {
@@ -401,6 +405,9 @@ void IntegrityCheck::run()
             try {
                 report = db->integrityCheck();
             } catch (const SqliteError&) {
+                // Stopped as the application closes: no other check, and no copy (a
+                // quick_check in its place read the whole file again before the close).
+                if (stopped()) throw;
                 // Pages too damaged to compare: the pages' own check says which.
                 report = db->quickCheck();
             }
@@ -408,7 +415,7 @@ void IntegrityCheck::run()
         } catch (const SqliteError& e) {
             report = QString::fromUtf8(e.what());
         }
-        if (report == QLatin1String("ok") && m_keepCopies > 0) {
+        if (report == QLatin1String("ok") && m_keepCopies > 0 && !stopped()) {
             // A copy known sound, for a later restore; read on this connection, at this
             // thread's priority.
             try {

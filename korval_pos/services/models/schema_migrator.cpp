@@ -5,6 +5,7 @@
 #include "korval_shared/utils/log.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace korval {
 
@@ -163,11 +164,21 @@ void SchemaMigrator::ensureItemSearchIndex(SqliteDatabase& db) { ensureSearchInd
 
 namespace {
 
-// Rows of a table, counted through its smallest index.
-long long rowCount(SqliteDatabase& db, const QString& table)
+// Rows of each table, counted through its smallest index, in one statement and so in one
+// snapshot: counted one after another on the check's connection while the till sold, a
+// sale between two counts made a sound index look short.
+std::vector<long long> rowCounts(SqliteDatabase& db, const QStringList& tables)
 {
-    if (!SqliteDatabase::isPlainIdentifier(table)) throw std::invalid_argument("not a table name: " + ss(table));
-    return db.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)->at("n").get<long long>();
+    QString sql = QStringLiteral("SELECT ");
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        if (!SqliteDatabase::isPlainIdentifier(tables[i])) throw std::invalid_argument("not a table name: " + ss(tables[i]));
+        sql += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("(SELECT COUNT(*) FROM %1) AS n%2").arg(tables[i]).arg(i);
+    }
+    const auto row = db.queryOne(sql);
+    std::vector<long long> counts;
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        counts.push_back(row->at(QStringLiteral("n%1").arg(i).toStdString()).get<long long>());
+    return counts;
 }
 
 // The largest rowid of a table: its number of rows or more, read from its last page.
@@ -214,9 +225,11 @@ QString SchemaMigrator::searchIndexProblem(SqliteDatabase& db, const TableDefini
         // full-text index itself (its size table).
         long long source = -1;  // not counted
         if (rowsCounted || largestRow(db, index.sourceTable) <= kCountedAtOpen) {
-            source = rowCount(db, index.sourceTable);
-            const long long content = rowCount(db, index.contentTable);
-            const long long indexed = rowCount(db, index.prefix + QStringLiteral("_docsize"));
+            const std::vector<long long> counts =
+                rowCounts(db, {index.sourceTable, index.contentTable, index.prefix + QStringLiteral("_docsize")});
+            source = counts[0];
+            const long long content = counts[1];
+            const long long indexed = counts[2];
             if (content != source || indexed != source)
                 return QStringLiteral("%1 rows of %2, %3 in the content, %4 indexed")
                     .arg(source)

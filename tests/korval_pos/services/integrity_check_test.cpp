@@ -16,9 +16,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -144,6 +148,65 @@ TEST_F(IntegrityCheckTest, WritesGoOnWhileTheCheckRunsAndAClosedServiceDropsItsA
         EXPECT_FALSE(answered);
         openService();
     }
+}
+
+// The check counts a search index's rows beside a till that sells: a sale written between
+// its counts does not make a sound index look short (which logged it untrusted and had
+// the UI thread count a million rows three times again).
+TEST_F(IntegrityCheckTest, ASaleWrittenWhileTheCheckCountsLeavesASoundIndexTrusted)
+{
+    for (long long row = 1; row <= 20; ++row) addSale(row);
+    db().executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    const std::unique_ptr<SqliteDatabase> reader = SqliteDatabase::openReadOnly(dbPath());
+    // A sale from the till while the reader's statement that counts the sales runs.
+    struct Till {
+        std::function<void()> sell;
+        sqlite3* reader;
+        sqlite3_stmt* soldDuring = nullptr;
+    };
+    long long next = 100;
+    Till till{[&] { addSale(next++); }, reader->handle()};
+    sqlite3_progress_handler(
+        reader->handle(), 1,
+        [](void* data) {
+            auto* t = static_cast<Till*>(data);
+            for (sqlite3_stmt* s = sqlite3_next_stmt(t->reader, nullptr); s; s = sqlite3_next_stmt(t->reader, s)) {
+                if (!sqlite3_stmt_busy(s) || s == t->soldDuring) continue;
+                static const QRegularExpression counting(QStringLiteral("COUNT\\(\\*\\).* FROM sales\\b"));
+                if (!QString::fromUtf8(sqlite3_sql(s)).contains(counting)) continue;
+                t->soldDuring = s;
+                t->sell();
+            }
+            return 0;
+        },
+        &till);
+    const QStringList untrusted = SchemaMigrator::untrustedSearchIndexes(*reader);
+    sqlite3_progress_handler(reader->handle(), 0, nullptr, nullptr);
+    EXPECT_GT(next, 100);  // the till sold while the reader counted
+    EXPECT_EQ(untrusted, QStringList());
+    EXPECT_EQ(SchemaMigrator::searchIndexProblem(db(), TableDefinitions::salesSearchIndex()), QString());
+}
+
+// A check stopped as the application closes ends there: no quick_check reads the file
+// again in its place, and no copy is kept of a file it did not finish checking.
+TEST_F(IntegrityCheckTest, ACheckStoppedAsTheApplicationClosesKeepsNoCopy)
+{
+    // 50 MB of rows and indexes: the check is still comparing them when it is stopped.
+    db().executeScript(QStringLiteral(
+        "CREATE TABLE bulk (a TEXT, b TEXT, c INTEGER); "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+        "INSERT INTO bulk SELECT printf('%08d-a', i), hex(randomblob(16)), i FROM n; "
+        "CREATE INDEX bulk_a ON bulk (a); CREATE INDEX bulk_b ON bulk (b); CREATE INDEX bulk_c ON bulk (c); "
+        "PRAGMA wal_checkpoint(TRUNCATE);"));
+    bool answered = false;
+    {
+        IntegrityCheck check(dbPath(), 3);
+        check.start([&](const QString&, const QStringList&) { answered = true; });
+        QTest::qWait(50);  // its thread has begun reading
+    }
+    QTest::qWait(20);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(besideFile(QStringLiteral("*-daily-*.db")), QStringList());
 }
 
 // The whole-file check is due on a file never found whole, after a session that stopped
