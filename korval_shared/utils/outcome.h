@@ -230,6 +230,8 @@ enum class RefusalCode {
     // a document dated inside a closed (or locked) financial period; args: the period's
     // name, the date (yyyy-MM-dd)
     DateInClosedPeriod,
+    // the shop file was removed or replaced while the application ran: nothing was saved
+    ShopFileReplaced,
 };
 
 struct Refusal {
