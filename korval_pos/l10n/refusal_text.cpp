@@ -317,6 +317,8 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return s.labelCountOutOfRange();
     case RefusalCode::SaveFailed:
         return s.saveFailed();  // the detail is for the log
+    case RefusalCode::ShopFileReplaced:
+        return s.shopFileReplaced();
     case RefusalCode::FileNameInvalid:
         return s.fileNameInvalid();
     case RefusalCode::PluCodeOutOfRange:

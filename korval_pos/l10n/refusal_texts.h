@@ -186,6 +186,9 @@
     X(pictureUnreadable, "The picture cannot be read", "تعذرت قراءة الصورة") \
     X(labelCountOutOfRange, "Enter a number from 1 to 999", "أدخل عدداً من 1 إلى 999") \
     X(saveFailed, "Error saving data", "خطأ في حفظ البيانات") \
+    X(shopFileReplaced, \
+      "The shop file was removed or replaced while the application was running; nothing was saved. Restart the application.", \
+      "حُذف ملف المتجر أو استُبدل أثناء عمل البرنامج؛ لم يُحفظ شيء. أعد تشغيل البرنامج.") \
     X(fileNameInvalid, "Invalid file name", "اسم الملف غير صالح") \
     X(pluCodeOutOfRange, "PLU code must be a number from 1 to 9999", "رمز PLU يجب أن يكون رقماً من 1 إلى 9999") \
     /* %1 the code, %2 the item holding it */ \

@@ -67,6 +67,12 @@
     /* %1: when the copy was made */ \
     X(newestSoundCopy, "The newest sound copy was made on %1.", "أُنشئت أحدث نسخة سليمة في %1.") \
     X(startNewShop, "Start a new shop", "بدء متجر جديد") \
+    /* %1: when the copy was made; asked before a restore */ \
+    X(restoreCopyConfirm, \
+      "The copy of %1 will replace the shop file; sales and entries made after it are not in it, and a shift closed after it shows as open again. Restore it?", \
+      "ستحلّ نسخة %1 محل ملف المتجر؛ المبيعات والقيود التي أُجريت بعدها ليست فيها، والوردية التي أُغلقت بعدها تظهر مفتوحة من جديد. هل تريد استعادتها؟") \
+    X(restoreCopyConfirmed, "Restore this copy", "استعادة هذه النسخة") \
+    X(restoreCopyCancel, "Cancel", "إلغاء") \
     /* %1: the folder of the shop file and the settings */ \
     X(startupFolder, "Folder: %1", "المجلد: %1") \
     X(restoreBackup, "Restore a backup", "استعادة نسخة احتياطية") \

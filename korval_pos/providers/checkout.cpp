@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/value_rules.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/documents/currency_sign.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/models/sell_tab.h"
@@ -216,6 +217,10 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
             return outcome;
         }
         stored = std::move(outcome).value();
+    } catch (const ShopFileGone& e) {
+        logLine(QStringLiteral("[sell] Transaction failed: ") + QString::fromUtf8(e.what()));
+        finish();
+        return Refusal{RefusalCode::ShopFileReplaced};
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sell] Transaction failed: ") + QString::fromUtf8(e.what()));
         finish();

@@ -60,6 +60,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
@@ -149,10 +150,18 @@ Outcome<QString> DatabaseService::answerFileProblem(const User& actor, FileHealt
             const std::optional<ShopFileCopies::Found> found = ShopFileCopies::newestSound(database().path());
             if (!found) return Refusal{RefusalCode::RecordMissing};
             ShopFileCopies::write(database(), QStringLiteral("copy"));  // the file as it was, kept
+            // The numbers the damaged file gave, where it can still tell them.
+            QJsonObject seen;
+            try {
+                seen = countersOfDevice();
+            } catch (const std::exception&) {
+                // the record's are what is known
+            }
             Outcome<QString> restored = restoreInto(database().handle(), found->path);
             if (!restored) return restored;
             logLine(QStringLiteral("[database] restored from ") + found->path + QStringLiteral(" by ") + actor.name);
-            if (m_health) m_health->restored();
+            if (m_health) m_health->restored(seen);
+            raiseCountersToRecord();
             return restored;
         }
         case FileHealth::Choice::CarryOn:
@@ -234,19 +243,8 @@ DatabaseService::~DatabaseService()
     // What the file holds as it closes: a later start finds an older copy by it.
     if (m_health && deviceHelper) {
         try {
-            if (const std::optional<Device> device = deviceHelper->getDevice()) {
-                QJsonObject counters;
-                const std::pair<const char*, QString> fields[] = {{"sell", device->currentSell},
-                                                                  {"buy", device->currentBuy},
-                                                                  {"bond", device->currentBond},
-                                                                  {"journal", device->currentJournalEntry}};
-                for (const auto& [key, value] : fields) {
-                    bool ok = false;
-                    const qint64 n = value.toLongLong(&ok);
-                    if (ok) counters.insert(QString::fromLatin1(key), n);
-                }
-                m_health->noteCounters(counters);
-            }
+            const QJsonObject counters = countersOfDevice();
+            if (!counters.isEmpty()) m_health->noteCounters(counters);
         } catch (const std::exception&) {
             // Without them only the size and time are compared.
         }
@@ -255,6 +253,43 @@ DatabaseService::~DatabaseService()
     m_integrityCheck.reset();
     alertCenter.reset();
     syncService.reset();
+}
+
+QJsonObject DatabaseService::countersOfDevice() const
+{
+    QJsonObject counters;
+    const std::optional<Device> device = deviceHelper->getDevice();
+    if (!device) return counters;
+    const std::pair<const char*, QString> fields[] = {{"sell", device->currentSell},
+                                                      {"buy", device->currentBuy},
+                                                      {"bond", device->currentBond},
+                                                      {"journal", device->currentJournalEntry}};
+    for (const auto& [key, value] : fields) {
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (ok) counters.insert(QString::fromLatin1(key), n);
+    }
+    return counters;
+}
+
+void DatabaseService::raiseCountersToRecord()
+{
+    if (!m_health || openReport.readOnly) return;
+    const QJsonObject floor = m_health->countersFloor();
+    if (floor.isEmpty()) return;
+    const auto text = [&floor](const char* key) {
+        const qint64 n = floor.value(QString::fromLatin1(key)).toInteger(-1);
+        return n > 0 ? QString::number(n) : QString();
+    };
+    try {
+        if (m_counters->raiseTo({.sell = text("sell"), .buy = text("buy"), .bond = text("bond"), .journalEntry = text("journal")}))
+            logLine(QStringLiteral("[database] document counters raised to the last numbers given: ") +
+                    QString::fromUtf8(QJsonDocument(floor).toJson(QJsonDocument::Compact)));
+        m_health->countersRaised();
+    } catch (const std::exception& e) {
+        // Kept in the record: tried again at the next opening.
+        logLine(QStringLiteral("[database] the document counters could not be raised: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 DatabaseService& DatabaseService::getInstance(LocalShared& settings)
@@ -305,6 +340,7 @@ std::unique_ptr<DatabaseService> DatabaseService::openAt(const QString& path)
     std::unique_ptr<DatabaseService> service(new DatabaseService());
     service->openDatabase(path);
     service->buildDataAccess();
+    service->raiseCountersToRecord();
     service->buildSync();
     service->setupListeners();
     service->initDevice();

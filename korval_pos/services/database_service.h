@@ -14,6 +14,7 @@
 #include "korval_shared/models/user.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -220,6 +221,11 @@ private:
     void buildDataAccess();
     void buildSync();
     void setupListeners();
+    // The device row's four document counters, as FileHealth keeps them.
+    QJsonObject countersOfDevice() const;
+    // A file put back from a copy, or an older file carried on with, gets at least the
+    // numbers the record last knew (FileHealth::countersFloor): none is given twice.
+    void raiseCountersToRecord();
 
     std::unique_ptr<Ledger> m_ledger;
     std::unique_ptr<DocumentCounters> m_counters;

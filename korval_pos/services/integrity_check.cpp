@@ -83,6 +83,7 @@ FileHealth::FileHealth(QString databasePath, const QDateTime& now) : m_path(std:
     m_closedSize = closed.value(QStringLiteral("size")).toInteger(-1);
     m_closedStamp = closed.value(QStringLiteral("stamp")).toString();
     m_closedCounters = closed.value(QStringLiteral("counters")).toObject();
+    m_countersFloor = record.value(QStringLiteral("countersFloor")).toObject();
     if (!QFileInfo::exists(m_path)) {
         // A file closed with data is gone: asked about before a new one is made. A record
         // of a file that never held any is of nothing lost: a new file starts its own.
@@ -168,9 +169,31 @@ void FileHealth::failed(const QString& report)
     write(!m_open);
 }
 
+namespace {
+
+// Each counter at the higher of the two.
+void keepHighest(QJsonObject& floor, const QJsonObject& counters)
+{
+    for (auto it = counters.constBegin(); it != counters.constEnd(); ++it) {
+        const qint64 n = it.value().toInteger(-1);
+        if (n > floor.value(it.key()).toInteger(-1)) floor.insert(it.key(), n);
+    }
+}
+
+}  // namespace
+
+void FileHealth::countersRaised()
+{
+    if (m_countersFloor.isEmpty()) return;
+    m_countersFloor = {};
+    write(false);
+}
+
 void FileHealth::answered()
 {
     if (m_problem == Problem::Damaged) m_damageAnswered = m_damage;
+    // Carrying on with an older copy: the numbers it has not seen were given all the same.
+    if (m_problem == Problem::Older) keepHighest(m_countersFloor, m_closedCounters);
     if (m_problem == Problem::Emptied || m_problem == Problem::Older || m_problem == Problem::Missing) {
         // The file as it is now is the one the next close describes.
         m_closedSize = -1;
@@ -183,8 +206,10 @@ void FileHealth::answered()
     write(false);
 }
 
-void FileHealth::restored()
+void FileHealth::restored(const QJsonObject& seen)
 {
+    keepHighest(m_countersFloor, m_closedCounters);
+    keepHighest(m_countersFloor, seen);
     m_damage.clear();
     m_damageAnswered.clear();
     m_closedSize = -1;
@@ -204,6 +229,7 @@ FileHealth::~FileHealth()
 void FileHealth::opened()
 {
     m_open = true;
+    m_openedSize = QFileInfo(m_path).size();
     write(false);
 }
 
@@ -229,13 +255,18 @@ void FileHealth::write(bool closed)
         // Only a session's close says what the file holds: a record written before any
         // session (an answer given before opening) keeps what it knew.
         if (m_open) {
-            m_closedSize = QFileInfo(m_path).size();
+            // A file removed while open closed with what it held all the same: the next
+            // start asks about it rather than take the folder for a new shop's.
+            const QFileInfo info(m_path);
+            if (info.exists()) m_closedSize = info.size();
+            else m_closedSize = std::max<qint64>({m_closedSize, m_openedSize, 1});
             m_closedStamp = stamp;
             if (!m_counters.isEmpty()) m_closedCounters = m_counters;
         }
     }
     if (!m_damage.isEmpty()) record.insert(QStringLiteral("damage"), m_damage);
     if (!m_damageAnswered.isEmpty()) record.insert(QStringLiteral("damageAnswered"), m_damageAnswered);
+    if (!m_countersFloor.isEmpty()) record.insert(QStringLiteral("countersFloor"), m_countersFloor);
     if (m_closedSize > 0 || !m_closedStamp.isEmpty()) {
         QJsonObject mark{{QStringLiteral("size"), m_closedSize}, {QStringLiteral("stamp"), m_closedStamp}};
         if (!m_closedCounters.isEmpty()) mark.insert(QStringLiteral("counters"), m_closedCounters);

@@ -61,8 +61,10 @@ public:
     // opened, and carrying on with it is no answer.
     bool unreadable() const { return m_unreadable; }
     // A sound copy was put in its place: nothing of the file before is said again, and the
-    // copy is checked whole at its next start.
-    void restored();
+    // copy is checked whole at its next start. The counters the record last knew (and
+    // `seen`, those of the file it replaced, when they could be read) stay as
+    // countersFloor() until the copy's counters are raised to them.
+    void restored(const QJsonObject& seen = {});
     // The file is open for writing: a stop before it is closed leaves the record saying so.
     void opened();
     // A whole check answered "ok".
@@ -75,6 +77,11 @@ public:
     // The user's answer to problem(): for a file that lost its history, the file as it
     // is becomes the one the record knows. Choice::Export leaves the problem standing.
     void answered();
+    // The document counters a file opened now must reach (key: counter, value: the last
+    // number given), so that numbers given before are not given again: kept from a
+    // restore, or from carrying on with an older copy, until countersRaised().
+    QJsonObject countersFloor() const { return m_countersFloor; }
+    void countersRaised();
 
     // The counters a file holds: the device row's four document counters, read on a
     // read-only connection of its own; empty when none can be read.
@@ -99,6 +106,8 @@ private:
     QString m_closedStamp;
     QJsonObject m_closedCounters;
     QJsonObject m_counters;  // noted while open, kept at close
+    QJsonObject m_countersFloor;
+    qint64 m_openedSize = -1;  // the size it had when opened for writing
 };
 
 // Copies of the shop file kept beside it, owner-only, named by kind and time:

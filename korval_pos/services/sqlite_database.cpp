@@ -556,9 +556,24 @@ void SqliteDatabase::interrupt() { sqlite3_interrupt(m_db); }
 
 // ---- transactions ----
 
+bool SqliteDatabase::fileMoved() const
+{
+    int moved = 0;
+    // One stat of the path against the open file's inode; memory databases answer no.
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    return moved != 0;
+}
+
+ShopFileGone::ShopFileGone()
+    : SqliteError(SQLITE_READONLY_DBMOVED, "the database file was removed or replaced while it was open")
+{
+}
+
 void SqliteDatabase::beginLevel(Transaction::Mode mode)
 {
     const int level = static_cast<int>(m_pendingByLevel.size()) + 1;
+    // Committed into an unlinked file, a document would be said saved and then lost.
+    if (level == 1 && fileMoved()) throw ShopFileGone();
     if (level == 1)
         run(mode == Transaction::Mode::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
     else

@@ -36,6 +36,12 @@ private:
     int m_code;
 };
 
+// A transaction refused because the file was removed or replaced under the connection.
+class ShopFileGone : public SqliteError {
+public:
+    ShopFileGone();
+};
+
 class SqliteDatabase {
 public:
     // Opens or creates the file (and its folder); journal_mode=WAL, synchronous=FULL,
@@ -110,6 +116,10 @@ public:
     QString integrityCheck();
     // The file could only be opened for reading (its rights, a read-only medium).
     bool isReadOnly() const;
+    // The file at path() is no longer the one this connection opened (removed, or another
+    // put in its place): what would be written goes to a file nobody opens again. The
+    // outermost transaction refuses to begin then (ShopFileGone).
+    bool fileMoved() const;
     // Stops the statement running on this connection (it fails with SQLITE_INTERRUPT);
     // the one call another thread may make.
     void interrupt();

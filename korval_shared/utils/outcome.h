@@ -233,6 +233,8 @@ enum class RefusalCode {
     // a debit note's raise named as owed by an account that is no customer's own (a
     // heading, the till, an account gone); args: none
     DebitNoteOwedByNoCustomer,
+    // the shop file was removed or replaced while the application ran: nothing was saved
+    ShopFileReplaced,
 };
 
 struct Refusal {

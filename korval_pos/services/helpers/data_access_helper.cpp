@@ -146,6 +146,13 @@ int DataAccessHelper::removeWhere(const QString& table, const Filter& filter)
     return database().remove(table, filter.where->text(), filter.args);
 }
 
+std::optional<Refusal> DataAccessHelper::refusedFileGone() const
+{
+    if (!database().fileMoved()) return std::nullopt;
+    logLine(QStringLiteral("[database] ") + database().path() + QStringLiteral(" was removed or replaced while open: nothing saved"));
+    return Refusal{RefusalCode::ShopFileReplaced};
+}
+
 std::optional<Refusal> DataAccessHelper::refusedInClosedPeriod(const DateTime& when) const
 {
     // Compared by calendar day: a period's stored end is 00:00 of its last day, and the

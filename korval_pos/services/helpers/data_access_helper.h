@@ -139,6 +139,9 @@ protected:
     // document dated on one of its days is refused (DateInClosedPeriod, the period's name
     // and the day). None when the day lies in no closed period.
     std::optional<Refusal> refusedInClosedPeriod(const DateTime& when) const;
+    // The shop file was removed or replaced while open (SqliteDatabase::fileMoved): a
+    // document written now would be lost with the unlinked file (ShopFileReplaced).
+    std::optional<Refusal> refusedFileGone() const;
 
     // --- reporting ---------------------------------------------------------------
     // "Validation Error - <table>[<id>]: <message>"; an empty id reads "new".

@@ -70,7 +70,13 @@ FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, An
         b->setMinimumHeight(48);
         b->setStyleSheet(QStringLiteral("QPushButton { background: #F5F5F5; color: #212121; border: 1px solid #BDBDBD;"
                                         " border-radius: 12px; font-size: 14px; font-weight: 600; padding: 4px 12px; }"));
-        connect(b, &QPushButton::clicked, this, [this, choice] { choose(choice); });
+        connect(b, &QPushButton::clicked, this, [this, choice] {
+            // The copy replaces the file: said which, and what it lacks, before it is made.
+            if (choice == FileHealth::Choice::RestoreBackup && m_newestCopy.isValid() && !m_confirming)
+                confirmRestore(true);
+            else
+                choose(choice);
+        });
         actions->addWidget(b, 1);
         return b;
     };
@@ -80,6 +86,13 @@ FileProblemCard::FileProblemCard(FileHealth::Problem problem, QString detail, An
     // Nothing to export of a file that is gone; nothing to carry on with in one that cannot be read.
     m_export->setVisible(m_problem != FileHealth::Problem::Missing);
     m_carryOn->setVisible(m_carryOnOffered);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("cancelRestore"));
+    m_cancel->setMinimumHeight(48);
+    m_cancel->setStyleSheet(m_carryOn->styleSheet());
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] { confirmRestore(false); });
+    actions->addWidget(m_cancel, 1);
     column->addLayout(actions);
     retranslate();
 }
@@ -92,14 +105,19 @@ void FileProblemCard::retranslate()
     m_detailLabel->setText(firstLinesOf(m_detail, 4));
     m_detailLabel->setVisible(!m_detail.isEmpty() && m_problem != FileHealth::Problem::Emptied &&
                               m_problem != FileHealth::Problem::Missing);
-    m_restore->setText(fileProblemText(both, [](const ShellTexts& s) { return s.restoreBackup(); }));
+    const bool confirming = m_confirming;
+    m_restore->setText(fileProblemText(both, [confirming](const ShellTexts& s) {
+        return confirming ? s.restoreCopyConfirmed() : s.restoreBackup();
+    }));
+    m_cancel->setText(fileProblemText(both, [](const ShellTexts& s) { return s.restoreCopyCancel(); }));
+    if (m_confirming) m_result->setText(confirmText());
     m_export->setText(fileProblemText(both, [](const ShellTexts& s) { return s.exportFileCopy(); }));
     const bool newShop = m_problem == FileHealth::Problem::Missing;
     m_carryOn->setText(fileProblemText(both, [newShop](const ShellTexts& s) { return newShop ? s.startNewShop() : s.carryOn(); }));
     // Each button as wide as its words: the card grows rather than cut them.
     int needed = 0;
     int shown = 0;
-    for (QPushButton* b : {m_restore, m_export, m_carryOn}) {
+    for (QPushButton* b : {m_restore, m_export, m_carryOn, m_cancel}) {
         b->ensurePolished();
         b->setMinimumWidth(b->sizeHint().width());
         if (!b->isHidden()) {
@@ -134,11 +152,35 @@ QString FileProblemCard::message() const
     });
 }
 
-QString FileProblemCard::result() const { return m_result->isVisible() ? m_result->text() : QString(); }
+QString FileProblemCard::result() const { return m_result->isVisible() && !m_confirming ? m_result->text() : QString(); }
+
+QString FileProblemCard::confirmation() const { return m_confirming ? m_result->text() : QString(); }
+
+QString FileProblemCard::confirmText() const
+{
+    const QString madeAt = m_newestCopy.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return fileProblemText(m_bothLanguages, [&madeAt](const ShellTexts& s) {
+        return s.restoreCopyConfirm().arg(isolated(madeAt, !s.isEnglish()));
+    });
+}
+
+void FileProblemCard::confirmRestore(bool asking)
+{
+    if (isClosing()) return;
+    m_confirming = asking;
+    m_export->setVisible(!asking && m_problem != FileHealth::Problem::Missing);
+    m_carryOn->setVisible(!asking && m_carryOnOffered);
+    m_cancel->setVisible(asking);
+    m_result->setStyleSheet(asking ? QStringLiteral("font-size: 14px; font-weight: 600; color: #E65100;")
+                                   : QStringLiteral("font-size: 14px; font-weight: 600; color: #1B5E20;"));
+    m_result->setVisible(asking);
+    retranslate();
+}
 
 void FileProblemCard::choose(FileHealth::Choice choice)
 {
     if (isClosing()) return;
+    if (m_confirming) confirmRestore(false);
     const Outcome<QString> answered = m_answer(choice);
     const bool both = m_bothLanguages;
     QString said;

@@ -1,6 +1,7 @@
 #pragma once
 // What is wrong with the shop file and the answers: restore the newest sound copy (its
-// date said), export a copy, carry on. Export says where the copy went and leaves the
+// date said), export a copy, carry on. A restore is asked once more, saying which copy
+// and that work after it is not in it; Cancel restores nothing. Export says where the copy went and leaves the
 // question open; a restore closes the card with the copy's path, carrying on with the int
 // of FileHealth::Choice::CarryOn. A file that cannot be opened offers no carrying on; a
 // missing one has nothing to export, and carrying on starts a new shop. Before the file
@@ -34,9 +35,15 @@ public:
     QPushButton* restoreButton() const { return m_restore; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* carryOnButton() const { return m_carryOn; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    // The restore asked before it is made; empty otherwise.
+    QString confirmation() const;
 
 private:
     void choose(FileHealth::Choice choice);
+    // Asking before a restore, or back to the answers.
+    void confirmRestore(bool asking);
+    QString confirmText() const;
 
     FileHealth::Problem m_problem;
     QString m_detail;
@@ -51,6 +58,8 @@ private:
     QPushButton* m_restore;
     QPushButton* m_export;
     QPushButton* m_carryOn;
+    QPushButton* m_cancel;
+    bool m_confirming = false;
 };
 
 }  // namespace korval

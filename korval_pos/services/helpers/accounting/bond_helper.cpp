@@ -41,6 +41,7 @@ Outcome<Bond> BondHelper::createBond(const User& actor, const Bond& bond)
     mine.userName = actor.name;
     if (auto refused = refusedValues(kTable, idText(mine.id), RecordValues::voucher(mine))) return *refused;
     if (auto refused = refusedSides(mine)) return *refused;
+    if (auto refused = refusedFileGone()) return *refused;
     if (auto refused = refusedInClosedPeriod(mine.createdAt)) return *refused;
     if (auto stored = writeVoucher(mine)) return *stored;
     return Refusal{RefusalCode::RecordMissing};

@@ -109,6 +109,7 @@ Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, 
 {
     // The journal is kept by those who keep the vouchers of the entry's kind.
     if (auto refused = missingRole(actor, roles::voucherRoles(given.type))) return *refused;
+    if (auto refused = refusedFileGone()) return *refused;
     if (auto refused = refusedInClosedPeriod(given.date)) return *refused;
     JournalEntry entry = given;
     entry.user = idText(actor.id);
@@ -180,6 +181,7 @@ Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, 
     // Nor may a change of kind take an entry out of the hands that keep it.
     if (auto refused = missingRole(actor, roles::voucherRoles(original->type))) return *refused;
     // Neither out of a closed period nor into one.
+    if (auto refused = refusedFileGone()) return *refused;
     if (auto refused = refusedInClosedPeriod(original->date)) return *refused;
     if (auto refused = refusedInClosedPeriod(entry.date)) return *refused;
     if (const QString refusal = refusalOf(entry); !refusal.isEmpty()) {

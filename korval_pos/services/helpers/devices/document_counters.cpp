@@ -4,6 +4,7 @@
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/device.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace korval {
@@ -52,6 +53,33 @@ DocumentCounters::Numbers DocumentCounters::take(std::initializer_list<Counter> 
     }
     m_devices.saveCounters(next);
     return taken;
+}
+
+bool DocumentCounters::raiseTo(const Numbers& least)
+{
+    SqliteDatabase::Transaction tx(m_database);
+    const std::optional<Device> stored = m_devices.getDevice();
+    if (!stored) return false;
+    Device next = *stored;
+    bool raised = false;
+    const auto raise = [&raised](QString& counter, const QString& floor) {
+        bool known = false;
+        const qint64 wanted = floor.toLongLong(&known);
+        if (!known || wanted <= 0) return;
+        bool ok = false;
+        const qint64 held = counter.toLongLong(&ok);
+        if (ok && held >= wanted) return;
+        counter = QStringLiteral("%1").arg(wanted, 9, 10, QLatin1Char('0'));
+        raised = true;
+    };
+    raise(next.currentSell, least.sell);
+    raise(next.currentBuy, least.buy);
+    raise(next.currentBond, least.bond);
+    raise(next.currentJournalEntry, least.journalEntry);
+    if (!raised) return false;
+    m_devices.saveCounters(next);
+    tx.commit();
+    return true;
 }
 
 void DocumentCounters::increase(Counter counter)

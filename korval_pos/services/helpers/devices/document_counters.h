@@ -49,6 +49,13 @@ public:
     };
     Numbers take(std::initializer_list<Counter> counters);
 
+    // The last numbers known to have been given (the file's record, kept beside it): each
+    // stored counter below its own is raised to it, in one transaction, so that a file put
+    // back from an older copy never gives a number twice. Counters left empty or not a
+    // number in `least` are left alone. True when one was raised; false without a device
+    // record.
+    bool raiseTo(const Numbers& least);
+
 private:
     void increase(Counter counter);
     // The stored row; a programming error before pairing.

@@ -183,6 +183,7 @@ Outcome<ProductionRun> ProductionHelper::postProduceN(const User& actor, const I
     if (std::isnan(qty) || qty <= 0) return Refusal{RefusalCode::ProductionQtyInvalid};
     if (ValueRules rules; !rules.quantity("quantity", qty).passed()) return rules.problems().refusals();
     // The run is posted now: never inside a closed period.
+    if (auto refused = refusedFileGone()) return *refused;
     if (auto refused = refusedInClosedPeriod(DateTime::now())) return *refused;
 
     // The stored item: the caller's copy may hold an older stock or flag.

@@ -295,6 +295,7 @@ Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& given)
     Buy buy = inCents(given);
     buy.user = idText(actor.id);
     buy.userName = actor.name;
+    if (auto refused = refusedFileGone()) return *refused;
     if (auto refused = refusedInClosedPeriod(buy.createdAt)) return *refused;
     WriteProblems errors = validatePurchase(buy);
     if (errors.empty()) errors = RecordValues::purchase(buy);
@@ -386,6 +387,7 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
     if (documentTypeOf(purchase.type) == DocumentType::Return)
         errors.add({RefusalCode::ReturnOfReturn}, QStringLiteral("Cannot return a return transaction"));
     const DateTime now = DateTime::now();
+    if (auto refused = refusedFileGone()) return *refused;
     if (auto refused = refusedInClosedPeriod(now)) return *refused;
     const std::int64_t elapsedDays = (now.microsSinceEpoch() - purchase.createdAt.microsSinceEpoch()) /
                                      (std::int64_t(24) * 3600 * 1000 * 1000);

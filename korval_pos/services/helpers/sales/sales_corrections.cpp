@@ -694,6 +694,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         }
         // A correction is dated now: never inside a closed period.
         const DateTime now = DateTime::now();
+        if (auto refused = refusedFileGone()) return *refused;
         if (auto refused = refusedInClosedPeriod(now)) return *refused;
         std::vector<SellItem> lines = givenLines;
         std::vector<SellFee> fees;

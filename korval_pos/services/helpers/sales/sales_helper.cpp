@@ -577,6 +577,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
     sale.userName = actor.name;
     if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
     if (auto refused = refusedValues(kSales, idText(sale.id), RecordValues::sale(sale))) return *refused;
+    if (auto refused = refusedFileGone()) return *refused;
     if (auto refused = refusedInClosedPeriod(sale.createdAt)) return *refused;
     // Its total is what its lines and fees come to (settledFigures): any other would not
     // balance its entry.

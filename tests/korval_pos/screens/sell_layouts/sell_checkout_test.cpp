@@ -14,6 +14,9 @@
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -158,6 +161,33 @@ TEST_F(SellCheckoutTest, TheRealCashDialogTakesTheAmountAndTheSaleIsStoredOnce)
     EXPECT_DOUBLE_EQ(sale.cash, 115);
     EXPECT_TRUE(lines().empty());
     EXPECT_FALSE(screen().isBusy());
+}
+
+// The shop file removed while the till is open: the next cash sale is refused on a card
+// that says so, nothing is stored, and the tab keeps its lines.
+TEST_F(SellCheckoutTest, ASaleIntoAShopFileRemovedWhileOpenIsRefusedOnACard)
+{
+    openSell(cashier);
+    watchCards();
+    scan(QStringLiteral("2001"));
+    press(Qt::Key_F7);
+    ASSERT_EQ(dialogs->asks.size(), 1u);
+    dialogs->asks[0].answer(TransactionResult{.total = 115, .cash = 200});
+    ASSERT_EQ(sales(), 1);
+
+    QDir dir = QFileInfo(dbPath()).dir();
+    for (const QString& name : dir.entryList({QStringLiteral("tolva.db*")}, QDir::Files)) dir.remove(name);
+    cards.clear();
+    scan(QStringLiteral("2001"));
+    press(Qt::Key_F7);
+    ASSERT_EQ(dialogs->asks.size(), 2u);
+    dialogs->asks[1].answer(TransactionResult{.total = 115, .cash = 200});
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(cards.back().message, QStringLiteral("The shop file was removed or replaced while the application was running; "
+                                                   "nothing was saved. Restart the application."));
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_FALSE(QFile::exists(dbPath()));
 }
 
 // Water sold below nothing, its bottle named "لتر": the refusal names what is in stock,

@@ -534,6 +534,45 @@ TEST_F(DatabaseFaultsTest, AShopFileThatCannotBeOpenedIsAskedAboutAtEveryStartUn
 
         QVariant answered;
         QObject::connect(card, &DialogCard::finished, &question, [&](const QVariant& result) { answered = result; });
+        // Asked first: which copy, and that the work after it is not in it; Cancel restores nothing.
+        const QString date = copy->madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        for (const bool cancel : {true, false}) {
+            QTest::mouseClick(card->restoreButton(), Qt::LeftButton);
+            QTest::qWait(50);
+            EXPECT_FALSE(answered.isValid());
+            EXPECT_EQ(card->confirmation(),
+                      QStringLiteral("The copy of ") + date +
+                          QStringLiteral(" will replace the shop file; sales and entries made after it are not in it, and a "
+                                         "shift closed after it shows as open again. Restore it?\n") +
+                          QStringLiteral("ستحلّ نسخة ") + QChar(0x2068) + date + QChar(0x2069) +
+                          QStringLiteral(" محل ملف المتجر؛ المبيعات والقيود التي أُجريت بعدها ليست فيها، والوردية التي "
+                                         "أُغلقت بعدها تظهر مفتوحة من جديد. هل تريد استعادتها؟"));
+            EXPECT_EQ(card->restoreButton()->text(), QStringLiteral("Restore this copy\nاستعادة هذه النسخة"));
+            EXPECT_TRUE(card->cancelButton()->isVisible());
+            EXPECT_FALSE(card->exportButton()->isVisible());
+            EXPECT_FALSE(card->carryOnButton()->isVisible());
+            EXPECT_TRUE(QRect(QPoint(), kScreen).contains(card->geometry()));
+            for (QPushButton* b : {card->restoreButton(), card->cancelButton()})
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            if (cancel) {
+                if (c.problem == FileHealth::Problem::Damaged && std::string(c.name) == "cut short") {
+                    question.setLayoutDirection(Qt::LeftToRight);
+                    EXPECT_TRUE(saveScreenshot(question, QStringLiteral("shop-file-restore-asked"), QStringLiteral("en")));
+                    question.setLayoutDirection(Qt::RightToLeft);
+                    EXPECT_TRUE(saveScreenshot(question, QStringLiteral("shop-file-restore-asked"), QStringLiteral("ar")));
+                    question.setLayoutDirection(Qt::LeftToRight);
+                }
+                QTest::mouseClick(card->cancelButton(), Qt::LeftButton);
+                QTest::qWait(50);
+                EXPECT_FALSE(answered.isValid());
+                EXPECT_TRUE(card->confirmation().isEmpty());
+                EXPECT_FALSE(card->cancelButton()->isVisible());
+                EXPECT_EQ(card->restoreButton()->text(), QStringLiteral("Restore a backup\nاستعادة نسخة احتياطية"));
+                EXPECT_EQ(card->exportButton()->isVisible(), c.problem != FileHealth::Problem::Missing);
+                EXPECT_EQ(fileBytes(dbPath()), file);
+                EXPECT_EQ(fileBytes(FileHealth::recordPath(dbPath())), record);
+            }
+        }
         QTest::mouseClick(card->restoreButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered.isValid(); }, 3000)) << card->result().toStdString();
         EXPECT_EQ(answered.toString(), copy->path);
