@@ -103,9 +103,6 @@ public:
     // The "/recover" connection of an installation without a device record.
     SocketIoClient* recoverySocket() const;
 
-    // A "data-deleted" push: removes the row through the table's own delete applier
-    // (whitelisted tables only), queuing nothing.
-    void deleteLocalRecord(const QString& tableName, const QString& recordId);
     // At the first connection: re-pulls the accounts when fewer than the standard chart's.
     void maybeReconcileAccounts();
 
@@ -186,6 +183,12 @@ public:
     std::size_t pendingPushes() const { return m_pushes.size(); }
 
 private:
+    // Rows leave only as the cloud's pushes and the upload settle them.
+    friend struct SyncRawWrites;  // its own tests
+
+    // A "data-deleted" push: removes the row through the table's own delete applier
+    // (whitelisted tables only), queuing nothing.
+    void deleteLocalRecord(const QString& tableName, const QString& recordId);
     void closeSockets();
     void closeRecoverySocket();
     void releaseCloudObjects();  // at destruction: nothing of it may outlive the service
@@ -282,7 +285,6 @@ public:
     // the sync log.
     void dropUnsendableRow(const SyncQueue& row);
     void refreshPendingSyncCount();
-    void clearSyncQueue();
 
     // Loads the device record when none is cached yet.
     void ensureDeviceInfo();
@@ -296,6 +298,8 @@ public:
     std::function<void()> onClientTooOld;
 
 private:
+    // Empties the queue, before a recovery replaces this device's data with the cloud's.
+    void clearSyncQueue();
     struct Upload;
     struct UploadDeleter {
         void operator()(Upload* upload) const;

@@ -28,6 +28,7 @@
 
 #include <map>
 #include <tuple>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -57,7 +58,7 @@ protected:
         SellShopFixture::SetUp();
         db().executeScript(QStringLiteral("INSERT INTO users (id, name, username) VALUES ('u7', 'Rana', 'rana');"));
         startServices();
-        shift = *service().sessionHelper->createSession(
+        shift = *SessionRawWrites{*service().sessionHelper}.createSession(
             Session{.user = QStringLiteral("u7"), .userName = QStringLiteral("Rana"), .started = DateTime::now()});
         packing = addFee({.name = QStringLiteral("تغليف"), .nameEn = QStringLiteral("Packing"),
                           .calcMode = QStringLiteral("fixed"), .fixedAmount = 7.50, .taxable = true,

@@ -48,25 +48,6 @@ public:
     // the entry.
     Outcome<JournalEntry> createJournalEntry(const User& actor, const JournalEntry& entry);
 
-    // For callers that write a document and its entry together: stores the entry and
-    // its lines on the caller's open transaction, nothing else. The entry must carry
-    // its id. A refused entry throws JournalEntryRefused (with the same texts, nothing
-    // reported), so the caller's transaction rolls back.
-    void createJournalEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction);
-    // The rest of the entry written with createJournalEntryInTxn: the postings, the
-    // counter advance and the announcement of the given record. Call it before
-    // the caller commits so that the document and its postings stand or fall together;
-    // called after, it runs in a transaction of its own.
-    void applyJournalEntryPostCommit(const JournalEntry& entry);
-    // Both at once for a document that has taken the entry's number itself
-    // (DocumentCounters::take): the entry is stored with its lines on the caller's
-    // transaction, posted and announced; the counter is left to the caller. A refused
-    // entry throws JournalEntryRefused, nothing written.
-    void writeDocumentEntry(const JournalEntry& entry);
-    // The same on the caller's transaction without a savepoint of its own, the postings
-    // too: for a document that is rolled back whole when any of its writes fails.
-    void writeDocumentEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction);
-
     // Rewrites the stored entry named by entry.id with the given lines: the stored
     // lines' postings are reversed and the new ones posted, in one transaction with the
     // rewrite. Refusals are reported as business-logic errors (RecordMissing for an
@@ -101,6 +82,30 @@ public:
     static QString refusalOf(const JournalEntry& entry);
 
 private:
+    // A document's entry is written by the document's own writer, which checked its user.
+    friend class ProductionHelper;
+    friend class SalesHelper;
+    friend struct JournalRawWrites;  // its own tests
+
+    // For callers that write a document and its entry together: stores the entry and
+    // its lines on the caller's open transaction, nothing else. The entry must carry
+    // its id. A refused entry throws JournalEntryRefused (with the same texts, nothing
+    // reported), so the caller's transaction rolls back.
+    void createJournalEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction);
+    // The rest of the entry written with createJournalEntryInTxn: the postings, the
+    // counter advance and the announcement of the given record. Call it before
+    // the caller commits so that the document and its postings stand or fall together;
+    // called after, it runs in a transaction of its own.
+    void applyJournalEntryPostCommit(const JournalEntry& entry);
+    // Both at once for a document that has taken the entry's number itself
+    // (DocumentCounters::take): the entry is stored with its lines on the caller's
+    // transaction, posted and announced; the counter is left to the caller. A refused
+    // entry throws JournalEntryRefused, nothing written.
+    void writeDocumentEntry(const JournalEntry& entry);
+    // The same on the caller's transaction without a savepoint of its own, the postings
+    // too: for a document that is rolled back whole when any of its writes fails.
+    void writeDocumentEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction);
+
     // The first line whose account is not a stored account taking postings, if any.
     std::optional<Refusal> refusedLineAccounts(const JournalEntry& entry) const;
     void insertEntry(const JournalEntry& entry, const QString& entryId);

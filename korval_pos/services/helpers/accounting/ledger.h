@@ -42,6 +42,14 @@ public:
         double amount = 0;
         bool debit = true;
     };
+
+private:
+    // Balances move only with a document or entry that posts them: its owner alone writes.
+    friend class AccountHelper;
+    friend class BondHelper;
+    friend class JournalEntryHelper;
+    friend struct LedgerRawWrites;  // tests that need a stored balance
+
     // Debit (balanceTo) or credit (balanceFrom) of an account and every account above it.
     void balanceTo(const QString& accountId, double amount);
     void balanceFrom(const QString& accountId, double amount);
@@ -57,7 +65,6 @@ public:
     // document that is rolled back whole when any of its writes fails.
     void postInTxn(const std::vector<Posting>& postings, SqliteDatabase::Transaction& transaction);
 
-private:
     const Account* cached(const QString& id) const;
     // After the commit, `change` on the cached account `id`, if the cache holds it.
     void changeAfterCommit(const QString& id, std::function<void(Account&)> change);

@@ -31,6 +31,30 @@ public:
     QString getCurrentBondNo() const;
     QString getCurrentJournalEntryNo() const;
 
+    // The numbers one document takes, one per counter it asked for.
+    struct Numbers {
+        QString sell;
+        QString buy;
+        QString bond;
+        QString journalEntry;
+    };
+
+    // The last numbers known to have been given (the file's record, kept beside it): each
+    // stored counter below its own is raised to it, in one transaction, so that a file put
+    // back from an older copy never gives a number twice. Counters left empty or not a
+    // number in `least` are left alone. True when one was raised; false without a device
+    // record.
+    bool raiseTo(const Numbers& least);
+
+private:
+    // Numbers are given only to the document writers, which checked their user.
+    friend class BondHelper;
+    friend class JournalEntryHelper;
+    friend class ProductionHelper;
+    friend class PurchaseHelper;
+    friend class SalesHelper;
+    friend struct DocumentCounterRawWrites;  // its own tests
+
     // Store the next number of one counter; without a device record nothing happens.
     void increaseSell() { increase(Counter::Sell); }
     void increaseBuy() { increase(Counter::Buy); }
@@ -41,22 +65,8 @@ public:
     // all stored with one write of the device row (announced through onDeviceUpdated).
     // Call it inside the document's transaction. Throws, storing nothing, without a
     // device record or on a counter that cannot be read.
-    struct Numbers {
-        QString sell;
-        QString buy;
-        QString bond;
-        QString journalEntry;
-    };
     Numbers take(std::initializer_list<Counter> counters);
 
-    // The last numbers known to have been given (the file's record, kept beside it): each
-    // stored counter below its own is raised to it, in one transaction, so that a file put
-    // back from an older copy never gives a number twice. Counters left empty or not a
-    // number in `least` are left alone. True when one was raised; false without a device
-    // record.
-    bool raiseTo(const Numbers& least);
-
-private:
     void increase(Counter counter);
     // The stored row; a programming error before pairing.
     Device current() const;

@@ -72,15 +72,17 @@ public:
     Outcome<Session> closeAndOpen(const User& actor, const QString& shiftId, const DateTime& end,
                                   const User& nextOwner);
 
+    QStringList validateSession(const Session& session) const;
+
+private:
+    // Shifts are opened and closed as a user, through openShift and closeAndOpen.
+    friend struct SessionRawWrites;  // tests that need a shift as it is stored
+
     // Opens the shift: refused (reported, none) when it fails validation or its user
     // already has an open shift. The check and the insert are one transaction.
     std::optional<Session> createSession(const Session& session);
     // Saves the whole shift (closing one sets `finished`); none when no row has its id.
     std::optional<Session> updateSession(const Session& session);
-
-    QStringList validateSession(const Session& session) const;
-
-private:
     // The uuid of this device's record; empty before pairing.
     QString thisDevice() const;
     // closeAndOpen once its role is checked.

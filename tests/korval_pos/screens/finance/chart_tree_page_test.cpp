@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -399,7 +400,7 @@ TEST_F(ChartTreePageTest, AnEditKeepsNumberBalanceAndAParentTheCacheLacks)
     // What it shows is the balance now, and it says so.
     EXPECT_EQ(dialog->openingLabel()->text(), ChartTexts::of().currentBalance());
     // A posting lands while the dialog is open.
-    service().ledger().balanceTo(standardAccountId(QStringLiteral("12109")), 75);
+    LedgerRawWrites{service().ledger()}.balanceTo(standardAccountId(QStringLiteral("12109")), 75);
     typeInto(dialog->nameField(), QStringLiteral("Branch till 2"));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().modals().topCard() == nullptr; }, 3000));

@@ -11,6 +11,7 @@
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/paginator.h"
 #include "korval_shared/l10n/active_language.h"
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -128,8 +129,8 @@ TEST_F(CustomersScreenTest, AnEditKeepsTheSalePostedWhileTheFormWasOpen)
     // What a 50.00 sale on account posts to the accounts, while the form is open.
     {
         SqliteDatabase::Transaction tx(db());
-        ledger().balanceTo(*huda.id, 50);
-        ledger().balanceFrom(standardAccountId(QStringLiteral("421")), 50);
+        LedgerRawWrites{ledger()}.balanceTo(*huda.id, 50);
+        LedgerRawWrites{ledger()}.balanceFrom(standardAccountId(QStringLiteral("421")), 50);
         tx.commit();
     }
     ASSERT_DOUBLE_EQ(accounts().findAccount(*huda.id)->balance, 50);

@@ -6,6 +6,7 @@
 #include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/screens/sales/sessions_screen.h"
 #include "korval_pos/services/shift_closing.h"
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -22,10 +23,10 @@ TEST_F(SalesScreenshotsTest, SalesAndShiftsInBothLanguages)
     };
     // The administrator the system named, named in each screen's language.
     const User admin = addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("pw"), {QStringLiteral("sell")});
-    Session shift = *service().sessionHelper->createSession(
+    Session shift = *SessionRawWrites{*service().sessionHelper}.createSession(
         Session{.user = *clerk.id, .userName = clerk.name, .started = at(4, 8)});
     for (int day = 3; day >= 1; --day) shift = closeAndOpen(shift, at(day, 16), clerk);
-    service().sessionHelper->createSession(
+    SessionRawWrites{*service().sessionHelper}.createSession(
         Session{.user = *admin.id, .userName = admin.name, .started = DateTime::now().addMs(-(2 * 3600 + 5 * 60) * 1000)});
 
     const Sell first = sell(2, "Cash", QStringLiteral("مطعم النيل"), at(1, 10, 5));

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -35,7 +36,7 @@ protected:
     // The user's shift from `started`, open.
     Session openShift(const User& user, const DateTime& started)
     {
-        const auto shift = service().sessionHelper->createSession(
+        const auto shift = SessionRawWrites{*service().sessionHelper}.createSession(
             Session{.user = *user.id, .userName = user.name, .started = started});
         EXPECT_TRUE(shift);
         return shift ? *shift : Session{};

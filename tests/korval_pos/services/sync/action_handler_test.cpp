@@ -12,6 +12,7 @@
 #include "test_fixtures/standard_chart.h"
 
 #include <functional>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(ActionHandlerTest, ACloudAccountNeverOverwritesTheLocalBalanceOrArchivedF
     handler->apply(QStringLiteral("account"), QStringLiteral("create"), accountDoc(id, QStringLiteral("First"), 0));
     ASSERT_TRUE(service().ledger().accountById(id));
     // Local postings move it and the parents.
-    service().ledger().balanceTo(id, 75);
+    LedgerRawWrites{service().ledger()}.balanceTo(id, 75);
     ASSERT_TRUE(service().accountHelper->archiveAccount(bookkeeper, id));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 

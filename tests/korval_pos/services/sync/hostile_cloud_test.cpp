@@ -19,6 +19,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval {
 namespace {
@@ -304,7 +305,7 @@ TEST_F(HostileCloudDeviceTest, AnUnannouncedHugeReplyIsCutAtTheLimitWhileItArriv
         openServiceFor(server.baseUrl().toString(), QStringLiteral("hostile-device"));
         // The catalogue's catch-up at the connection meets the same replies; it is not tried again here.
         sync().retryDelayMs = [](int) { return 600000; };
-        sync().clearSyncQueue();
+        SyncRawWrites{sync()}.clearSyncQueue();
         ASSERT_TRUE(runLoopUntil([&] { return sync().deviceSocketConnected() && !sync().catalogueCatchingUp(); }, 60000));
         EXPECT_EQ(sync().catalogueBehind(), SyncService::catalogueTables());
         const auto repliesEnded = [&] {

@@ -18,6 +18,7 @@
 
 #include <limits>
 #include <set>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -229,7 +230,7 @@ TEST_F(RecordTypesTest, AFamilyAddedToTheRegistryAloneIsServedByEverySyncPath)
 
     // Deletions: by action and by "data-deleted".
     sync().actions().apply(QStringLiteral("test_note"), QStringLiteral("delete"), Json("n2"));
-    sync().deleteLocalRecord(QStringLiteral("test_notes"), QStringLiteral("n1"));
+    SyncRawWrites{sync()}.deleteLocalRecord(QStringLiteral("test_notes"), QStringLiteral("n1"));
     EXPECT_TRUE(bodies().isEmpty());
 
     // Recovery: pulled last, its documents stored.
@@ -254,8 +255,8 @@ TEST_F(RecordTypesTest, PushedDeletionsRemoveRowsOnlyForTheirFamiliesAndQueueNot
     // The families that have no data-access deletion of their own lose just the row.
     db().execute(QStringLiteral("INSERT INTO sessions (id, user, userName, started) VALUES ('s1', 'u', 'U', '2025-01-01')"));
     db().execute(QStringLiteral("INSERT INTO fee_definitions (id, name, calcMode) VALUES ('f1', 'Service', 'fixed')"));
-    sync().deleteLocalRecord(QStringLiteral("sessions"), QStringLiteral("s1"));
-    sync().deleteLocalRecord(QStringLiteral("fee_definitions"), QStringLiteral("f1"));  // not named by "data-deleted"
+    SyncRawWrites{sync()}.deleteLocalRecord(QStringLiteral("sessions"), QStringLiteral("s1"));
+    SyncRawWrites{sync()}.deleteLocalRecord(QStringLiteral("fee_definitions"), QStringLiteral("f1"));  // not named by "data-deleted"
     EXPECT_FALSE(db().queryOne(QStringLiteral("SELECT id FROM sessions WHERE id = 's1'")).has_value());
     EXPECT_TRUE(db().queryOne(QStringLiteral("SELECT id FROM fee_definitions WHERE id = 'f1'")).has_value());
     sync().actions().apply(QStringLiteral("fee_definition"), QStringLiteral("delete"), Json("f1"));

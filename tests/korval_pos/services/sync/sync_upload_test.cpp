@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -344,7 +345,7 @@ TEST_F(SyncUploadTest, EachAnswerSettlesOrKeepsTheRowAsTheQueueRulesSay)
     const QString logged = QStringLiteral("Network error during serverDelete (table: items, id: r/1)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sync().clearSyncQueue();
+        SyncRawWrites{sync()}.clearSyncQueue();
         sync().markForSync(QStringLiteral("items"), QStringLiteral("r/1"), QStringLiteral("DELETE"));
         server.status = c.status;
         server.body = c.body;
@@ -466,7 +467,7 @@ TEST_F(SyncUploadTest, AReplyOverSixteenMiBIsDroppedBeforeItIsReadAndCountsAsFai
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.rawReply = c.reply;
-        sync().clearSyncQueue();
+        SyncRawWrites{sync()}.clearSyncQueue();
         sync().markForSync(QStringLiteral("items"), QStringLiteral("r1"), QStringLiteral("DELETE"));
         const qsizetype before = readFile(logPath).count(tooLarge);
         drain(8000);
@@ -503,7 +504,7 @@ TEST_F(SyncUploadTest, NoConnectionOrAnUnsafeAddressKeepsTheRowAndSendsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
         openServiceFor(c.url, QStringLiteral("uuid-1"));
-        sync().clearSyncQueue();
+        SyncRawWrites{sync()}.clearSyncQueue();
         Category made = createCategory(QStringLiteral("هـ"));
         drain();
         ASSERT_EQ(queue().size(), 1u);

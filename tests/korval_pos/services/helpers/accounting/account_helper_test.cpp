@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -331,7 +332,7 @@ TEST_F(AccountHelperTest, AnEditKeepsTheStoredBalanceAndArchivedFlag)
 {
     const Account opened = *helper().createAccount(shopOwner(), customer(QStringLiteral("12501"), QStringLiteral("Huda")));
     Account onForm = opened;  // the form's copy, before the sale
-    service().ledger().balanceTo(*opened.id, 50);
+    LedgerRawWrites{service().ledger()}.balanceTo(*opened.id, 50);
     ASSERT_EQ(*helper().archiveAccount(bookkeeper, *opened.id), 1);
 
     onForm.name = QStringLiteral("Huda Ali");

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -472,8 +473,8 @@ TEST_F(BooksKeptWholeTest, TheGeneralLedgerListsAHeadingThatHoldsPostings)
     Bond old = voucher("421", "125", 4.64);
     old.serialNo = QStringLiteral("000000009");
     db().insert(QStringLiteral("bonds"), old.toMap());
-    service().ledger().balanceFrom(old.fromAccount, 4.64);
-    service().ledger().balanceTo(old.toAccount, 4.64);
+    LedgerRawWrites{service().ledger()}.balanceFrom(old.fromAccount, 4.64);
+    LedgerRawWrites{service().ledger()}.balanceTo(old.toAccount, 4.64);
     const GeneralLedgerBook book(db(), *service().ledgerReader);
     const auto listed = book.accounts(service().ledger().accounts(),
                                       LedgerRange::days(QDate(2000, 1, 1), QDate::currentDate().addDays(1)));

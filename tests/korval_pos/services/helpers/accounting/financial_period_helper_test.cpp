@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -72,8 +73,8 @@ protected:
         Bond b{.serialNo = QStringLiteral("000000001"), .fromAccount = standardAccountId(fromNo),
                .toAccount = standardAccountId(toNo), .price = price, .createdAt = at};
         db().insert(QStringLiteral("bonds"), b.toMap());
-        service().ledger().balanceFrom(b.fromAccount, price);
-        service().ledger().balanceTo(b.toAccount, price);
+        LedgerRawWrites{service().ledger()}.balanceFrom(b.fromAccount, price);
+        LedgerRawWrites{service().ledger()}.balanceTo(b.toAccount, price);
     }
     // A two-line journal entry stored and posted as the sale flow does.
     void addEntry(const QString& debitNo, const QString& creditNo, double amount, const DateTime& at,
@@ -89,8 +90,8 @@ protected:
                                .debit = debit ? amount : 0, .credit = debit ? 0 : amount};
             db().insert(QStringLiteral("journal_entry_lines"), l.toMap());
         }
-        service().ledger().balanceTo(standardAccountId(debitNo), amount);
-        service().ledger().balanceFrom(standardAccountId(creditNo), amount);
+        LedgerRawWrites{service().ledger()}.balanceTo(standardAccountId(debitNo), amount);
+        LedgerRawWrites{service().ledger()}.balanceFrom(standardAccountId(creditNo), amount);
     }
     BalanceMap chart() const
     {

@@ -7,6 +7,7 @@
 #include "korval_shared/utils/log.h"
 
 #include <functional>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -272,8 +273,8 @@ TEST_F(JournalEntryHelperTest, TheInTransactionPairStandsOrFallsWithTheCallersDo
         db().insert(QStringLiteral("sales"), Json{{"id", "doc-1"}, {"invoiceNo", "000000001"}});
         JournalEntry e = entry(std::move(lines));
         e.id = QStringLiteral("je-doc");
-        helper().createJournalEntryInTxn(e, tx);
-        helper().applyJournalEntryPostCommit(e);
+        JournalRawWrites{helper()}.createJournalEntryInTxn(e, tx);
+        JournalRawWrites{helper()}.applyJournalEntryPostCommit(e);
         if (!completes) throw std::runtime_error("the document failed");
         tx.commit();
     };

@@ -2,6 +2,7 @@
 #include "korval_pos/services/service_fixture.h"
 
 #include <map>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -63,8 +64,8 @@ TEST_F(BalancePostingTest, ADebitOrCreditMovesTheAccountAndEveryParentByItsOwnSi
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
         auto expected = stored();
         for (const auto& [id, delta] : c.changes) expected[id] += delta;
-        if (c.debit) service().ledger().balanceTo(QString::fromLatin1(c.account), c.amount);
-        else service().ledger().balanceFrom(QString::fromLatin1(c.account), c.amount);
+        if (c.debit) LedgerRawWrites{service().ledger()}.balanceTo(QString::fromLatin1(c.account), c.amount);
+        else LedgerRawWrites{service().ledger()}.balanceFrom(QString::fromLatin1(c.account), c.amount);
         EXPECT_EQ(stored(), expected);
         EXPECT_EQ(cached(), expected);
         std::vector<QueuedRow> queued;
@@ -78,8 +79,8 @@ TEST_F(BalancePostingTest, EachSavedAccountIsStampedAndQueuedOnce)
     db().execute(QStringLiteral("UPDATE accounts SET syncStatus = 1"));
     service().ledger().reloadAccounts();
     service().syncService->markForSync(QStringLiteral("accounts"), QStringLiteral("a12"), QStringLiteral("CREATE"));
-    service().ledger().balanceTo(QStringLiteral("a12101"), 1);
-    service().ledger().balanceFrom(QStringLiteral("a12101"), 2);
+    LedgerRawWrites{service().ledger()}.balanceTo(QStringLiteral("a12101"), 1);
+    LedgerRawWrites{service().ledger()}.balanceFrom(QStringLiteral("a12101"), 2);
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{
                                     {"accounts", "a12", "CREATE"},
                                     {"accounts", "a12101", "UPDATE"},
@@ -94,7 +95,7 @@ TEST_F(BalancePostingTest, AFailureMidwayChangesNoBalanceAndNoCache)
     const auto before = stored();
     db().execute(QStringLiteral("CREATE TRIGGER refuse_root BEFORE UPDATE ON accounts WHEN NEW.id = 'a1' "
                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(service().ledger().balanceTo(QStringLiteral("a12101"), 40), SqliteError);
+    EXPECT_THROW(LedgerRawWrites{service().ledger()}.balanceTo(QStringLiteral("a12101"), 40), SqliteError);
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(cached(), before);
     EXPECT_TRUE(queuedRows(db()).empty());
@@ -106,8 +107,8 @@ TEST_F(BalancePostingTest, PostingsInOneTransactionAddUpAndReachTheCacheAtCommit
     {
         SqliteDatabase::Transaction tx(db());
         // A balanced entry whose two sides share the parents.
-        service().ledger().balanceTo(QStringLiteral("a12101"), 30);
-        service().ledger().balanceFrom(QStringLiteral("a12"), 30);
+        LedgerRawWrites{service().ledger()}.balanceTo(QStringLiteral("a12101"), 30);
+        LedgerRawWrites{service().ledger()}.balanceFrom(QStringLiteral("a12"), 30);
         EXPECT_EQ(cached(), before);
         tx.commit();
     }
@@ -123,11 +124,11 @@ TEST_F(BalancePostingTest, TheCacheHoldsEveryPostedAccountAsStoredWholeNotOnlyIt
     service().ledger().reloadAccounts();
     {
         SqliteDatabase::Transaction tx(db());
-        service().ledger().balanceTo(QStringLiteral("a12101"), 30);
-        service().ledger().balanceFrom(QStringLiteral("a2101"), 12.5);
+        LedgerRawWrites{service().ledger()}.balanceTo(QStringLiteral("a12101"), 30);
+        LedgerRawWrites{service().ledger()}.balanceFrom(QStringLiteral("a2101"), 12.5);
         tx.commit();
     }
-    service().ledger().balanceFrom(QStringLiteral("a12"), 4);
+    LedgerRawWrites{service().ledger()}.balanceFrom(QStringLiteral("a12"), 4);
     for (const Account& cachedAccount : service().ledger().accounts()) {
         SCOPED_TRACE(ss(*cachedAccount.id));
         const auto row = db().queryOne(QStringLiteral("SELECT * FROM accounts WHERE id = ?"), {jText(*cachedAccount.id)});
@@ -140,7 +141,7 @@ TEST_F(BalancePostingTest, AChartWhoseParentsLoopPostsEachAccountOnce)
 {
     insertAccounts({sampleAccount("x", "70", "debtor", QStringLiteral("71")),
                     sampleAccount("y", "71", "debtor", QStringLiteral("70"))});
-    service().ledger().balanceTo(QStringLiteral("x"), 5);
+    LedgerRawWrites{service().ledger()}.balanceTo(QStringLiteral("x"), 5);
     EXPECT_EQ(stored()["x"], 5);
     EXPECT_EQ(stored()["y"], 5);
 }

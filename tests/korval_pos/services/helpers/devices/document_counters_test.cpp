@@ -5,6 +5,7 @@
 #include "korval_pos/services/shell_state.h"
 #include "korval_shared/utils/log.h"
 #include "test_fixtures/shop_owner.h"
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -70,11 +71,11 @@ TEST_F(DeviceCountersTest, NumbersFollowTheStoredRowNotACopyInMemory)
 TEST_F(DeviceCountersTest, EachIncreaseStoresTheNextNumber)
 {
     setCounters("000000000", "999999998", "000000009", "000000099");
-    service().counters().increaseSell();
-    service().counters().increaseBuy();
-    service().counters().increaseBuy();
-    service().counters().increaseBond();
-    service().counters().increaseJournalEntry();
+    DocumentCounterRawWrites{service().counters()}.increaseSell();
+    DocumentCounterRawWrites{service().counters()}.increaseBuy();
+    DocumentCounterRawWrites{service().counters()}.increaseBuy();
+    DocumentCounterRawWrites{service().counters()}.increaseBond();
+    DocumentCounterRawWrites{service().counters()}.increaseJournalEntry();
     EXPECT_EQ(stored("currentSell"), QStringLiteral("000000001"));
     EXPECT_EQ(stored("currentBuy"), QStringLiteral("000000001"));
     EXPECT_EQ(stored("currentBond"), QStringLiteral("000000010"));
@@ -90,7 +91,7 @@ TEST_F(DeviceCountersTest, ACounterMovesOnlyWithACommittedDocument)
         SqliteDatabase::Transaction tx(db());
         const QString number = service().counters().getCurrentSellNo();
         db().insert(QStringLiteral("sales"), Json{{"id", ss(number)}, {"invoiceNo", ss(number)}});
-        service().counters().increaseSell();
+        DocumentCounterRawWrites{service().counters()}.increaseSell();
         if (!completes) throw std::runtime_error("a line failed");
         tx.commit();
     };
@@ -113,7 +114,7 @@ TEST_F(DeviceCountersTest, WithoutADeviceRecordIncreasesDoNothing)
     openService();
     openShell();
     ASSERT_FALSE(app().device());
-    service().counters().increaseBond();
+    DocumentCounterRawWrites{service().counters()}.increaseBond();
     EXPECT_TRUE(db().query(QStringLiteral("SELECT id FROM device")).empty());
     EXPECT_THROW(service().counters().getCurrentBondNo(), std::logic_error);
 }

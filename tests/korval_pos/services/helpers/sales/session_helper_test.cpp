@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(SessionHelperTest, ARefusedShiftIsReportedWithItsProblemsInOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(helper().createSession(c.session));
+        EXPECT_FALSE(SessionRawWrites{helper()}.createSession(c.session));
         EXPECT_EQ(log.lines(), QStringList{c.expectedLine});
     }
     EXPECT_EQ(helper().countSessions(Filter::all()), 0);
@@ -80,7 +81,7 @@ TEST_F(SessionHelperTest, ARefusedShiftIsReportedWithItsProblemsInOrder)
 
 TEST_F(SessionHelperTest, AUserHoldsOneOpenShiftUntilItIsClosed)
 {
-    const auto first = helper().createSession(shiftOf("u1", "Amal"));
+    const auto first = SessionRawWrites{helper()}.createSession(shiftOf("u1", "Amal"));
     ASSERT_TRUE(first);
     ASSERT_TRUE(first->id);
     EXPECT_FALSE(first->finished);
@@ -88,22 +89,22 @@ TEST_F(SessionHelperTest, AUserHoldsOneOpenShiftUntilItIsClosed)
 
     {
         LogCapture log;
-        EXPECT_FALSE(helper().createSession(shiftOf("u1", "Amal")));
+        EXPECT_FALSE(SessionRawWrites{helper()}.createSession(shiftOf("u1", "Amal")));
         EXPECT_EQ(log.lines(),
                   QStringList{QStringLiteral("Validation Error - sessions[new]: User already has an active session")});
     }
     // Another user opens their own at the same time.
-    const auto other = helper().createSession(shiftOf("u2", "Badr"));
+    const auto other = SessionRawWrites{helper()}.createSession(shiftOf("u2", "Badr"));
     ASSERT_TRUE(other);
     EXPECT_EQ(openShifts(), 2);
 
     Session closing = *first;
     closing.finished = DateTime::now();
-    const auto closed = helper().updateSession(closing);
+    const auto closed = SessionRawWrites{helper()}.updateSession(closing);
     ASSERT_TRUE(closed);
     EXPECT_TRUE(closed->finished);
     EXPECT_FALSE(helper().getUserActiveSession(QStringLiteral("u1")));
-    const auto next = helper().createSession(shiftOf("u1", "Amal"));
+    const auto next = SessionRawWrites{helper()}.createSession(shiftOf("u1", "Amal"));
     ASSERT_TRUE(next);
     EXPECT_NE(next->id, first->id);
     EXPECT_EQ(helper().findSession(*first->id)->finished, closed->finished);
@@ -114,7 +115,7 @@ TEST_F(SessionHelperTest, AUserHoldsOneOpenShiftUntilItIsClosed)
     // An update of a shift no longer stored changes nothing.
     Session gone = *next;
     gone.id = QStringLiteral("gone");
-    EXPECT_FALSE(helper().updateSession(gone));
+    EXPECT_FALSE(SessionRawWrites{helper()}.updateSession(gone));
 }
 
 // Opening and rolling shifts name who acts; every refusal leaves every table as it was,
@@ -131,7 +132,7 @@ TEST_F(SessionHelperTest, ShiftsOpenAndRollOnlyAsTheActorMayAndBothOrNeither)
     EXPECT_EQ(open.userName, QStringLiteral("Amal"));
     Session closed = *helper().openShift(badr, badr, eight);
     closed.finished = four;
-    ASSERT_TRUE(helper().updateSession(closed));
+    ASSERT_TRUE(SessionRawWrites{helper()}.updateSession(closed));
     const auto missing = [](const char* role) { return Refusals{{RefusalCode::MissingRole, {QLatin1String(role)}}}; };
     const struct {
         const char* name;
@@ -252,9 +253,9 @@ TEST_F(SessionHelperTest, AShiftReportCountsItsOwnUsersDocumentsAndTheirRefunds)
     openServiceWithDevice();
     const auto at = [](int hour, int minute = 0) { return *DateTime::local(2025, 3, 7, hour, minute); };
     // Two users' shifts overlap from 10:00 to 14:00.
-    const Session amal = *helper().createSession(
+    const Session amal = *SessionRawWrites{helper()}.createSession(
         Session{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .started = at(8)});
-    ASSERT_TRUE(helper().createSession(
+    ASSERT_TRUE(SessionRawWrites{helper()}.createSession(
         Session{.user = QStringLiteral("u2"), .userName = QStringLiteral("Badr"), .started = at(10)}));
     const auto document = [&](const char* user, const char* name, const char* type, DateTime when, double total,
                               double cash, double ePayment, double tax, int syncStatus = 0) {

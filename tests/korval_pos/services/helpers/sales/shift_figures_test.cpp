@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include "korval_pos/services/raw_writes.h"
 
 namespace korval::test {
 namespace {
@@ -30,7 +31,7 @@ protected:
         // The customer the sales name: debit notes are owed on a customer's own account.
         ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
             sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
-        shift = *service().sessionHelper->createSession(
+        shift = *SessionRawWrites{*service().sessionHelper}.createSession(
             Session{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .started = DateTime::now()});
     }
     static SellItem tea(double inclusive, double qty)
