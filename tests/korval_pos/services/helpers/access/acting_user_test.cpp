@@ -8,11 +8,15 @@
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/sync/sync_service.h"
 
 #include <functional>
 
@@ -35,6 +39,20 @@ static_assert(!ActingUserOpenFee<FeeDefinitionHelper> && !ActingUserOpenFeeUpdat
               !ActingUserOpenFeeDelete<FeeDefinitionHelper>);
 static_assert(!ActingUserOpenMovement<StockMovementHelper> && !ActingUserOpenRecord<StockMovementHelper>);
 static_assert(!ActingUserOpenTable<RestaurantTableHelper>);
+// A balance with no posting behind it, a number no document took, a document's entry
+// without its document, another user's shift, a record or the whole queue dropped.
+template <class H> concept ActingUserOpenBalance = requires(H& h, const QString& id) { h.balanceTo(id, 1.0); };
+template <class H> concept ActingUserOpenPost = requires(H& h, const std::vector<Ledger::Posting>& p) { h.post(p); };
+template <class H> concept ActingUserOpenEntry = requires(H& h, const JournalEntry& e) { h.writeDocumentEntry(e); };
+template <class H> concept ActingUserOpenNumbers = requires(H& h) { h.take({DocumentCounters::Counter::Sell}); };
+template <class H> concept ActingUserOpenShift = requires(H& h, const Session& s) { h.createSession(s); };
+template <class H> concept ActingUserOpenShiftUpdate = requires(H& h, const Session& s) { h.updateSession(s); };
+template <class H> concept ActingUserOpenDeletion = requires(H& h, const QString& t) { h.deleteLocalRecord(t, t); };
+template <class H> concept ActingUserOpenQueue = requires(H& h) { h.clearSyncQueue(); };
+static_assert(!ActingUserOpenBalance<Ledger> && !ActingUserOpenPost<Ledger>);
+static_assert(!ActingUserOpenEntry<JournalEntryHelper> && !ActingUserOpenNumbers<DocumentCounters>);
+static_assert(!ActingUserOpenShift<SessionHelper> && !ActingUserOpenShiftUpdate<SessionHelper>);
+static_assert(!ActingUserOpenDeletion<SyncService> && !ActingUserOpenQueue<SyncService>);
 
 class ActingUserTest : public PostingFixture {
 protected:
