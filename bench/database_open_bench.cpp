@@ -154,8 +154,8 @@ void BM_OpenShop(benchmark::State& state)
     closeOpened(state.range(0));
     for (auto _ : state) {
         auto service = DatabaseService::openAt(path);
-        // Opened for writing, and not read whole: it was checked today and closed since.
-        if (service->openReport.readOnly || service->openReport.fullCheckDue)
+        // Not read whole: it was checked today and closed since.
+        if (service->openReport.fullCheckDue)
             throw std::runtime_error("the shop was not opened as a day's later start opens it");
         state.PauseTiming();
         service.reset();

@@ -40,7 +40,6 @@
     X(importIncorrectPassword, "Incorrect password", "كلمة مرور غير صحيحة") \
     X(authenticate, "Authenticate", "مصادقة") \
     X(onlyAdministratorsImport, "Only administrators can import data", "المسؤولون فقط يمكنهم استيراد البيانات") \
-    X(noImportFile, "Exception: No import file specified", "لم يُحدَّد ملف للاستيراد") \
     X(updaterNotStarted, "The updater could not be started", "تعذر تشغيل برنامج التحديث") \
     X(restartToUpdate, "Restart", "إعادة التشغيل")
 

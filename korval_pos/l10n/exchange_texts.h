@@ -32,20 +32,19 @@
     X(importUnknownError, "Unknown error", "Unknown error") \
     X(importDone, "Done", "تم") \
     X(importClose, "Close", "إغلاق") \
-    /* in English as the service words them for its log */ \
-    X(faultFileMissing, "Exception: File does not exist", "الملف غير موجود") \
-    X(faultFileTooLarge, "Exception: File too large (limit 64 MiB)", "الملف كبير جدًا (الحد 64 MiB)") \
+    X(faultFileMissing, "File does not exist", "الملف غير موجود") \
+    X(faultFileTooLarge, "File too large (limit 64 MiB)", "الملف كبير جدًا (الحد 64 MiB)") \
     /* %1: the file system's text */ \
-    X(faultFileUnreadable, "FileSystemException: %1", "تعذرت قراءة الملف: %1") \
+    X(faultFileUnreadable, "The file could not be read: %1", "تعذرت قراءة الملف: %1") \
     /* %1: the path */ \
-    X(faultNotUtf8, "FileSystemException: Failed to decode data using encoding 'utf-8', path = '%1'", "تعذر فك ترميز البيانات بترميز 'utf-8'، المسار '%1'") \
-    X(faultNotJson, "Exception: Invalid file format: not a valid JSON file", "صيغة ملف غير صالحة: ليس ملف JSON صالحًا") \
-    X(faultMissingChecksum, "Exception: Invalid file: missing checksum", "ملف غير صالح: المجموع الاختباري مفقود") \
-    X(faultChecksumMismatch, "Exception: File corrupted: checksum mismatch", "الملف تالف: المجموع الاختباري غير مطابق") \
-    X(faultInvalidStructure, "Exception: Invalid file structure", "بنية الملف غير صالحة") \
-    X(faultNoFile, "Exception: No import file specified", "لم يُحدَّد ملف للاستيراد") \
+    X(faultNotUtf8, "Failed to decode data using encoding 'utf-8', path '%1'", "تعذر فك ترميز البيانات بترميز 'utf-8'، المسار '%1'") \
+    X(faultNotJson, "Invalid file format: not a valid JSON file", "صيغة ملف غير صالحة: ليس ملف JSON صالحًا") \
+    X(faultMissingChecksum, "Invalid file: missing checksum", "ملف غير صالح: المجموع الاختباري مفقود") \
+    X(faultChecksumMismatch, "File corrupted: checksum mismatch", "الملف تالف: المجموع الاختباري غير مطابق") \
+    X(faultInvalidStructure, "Invalid file structure", "بنية الملف غير صالحة") \
+    X(faultNoFile, "No import file specified", "لم يُحدَّد ملف للاستيراد") \
     /* %1: the database's text */ \
-    X(faultWriteFailed, "Exception: The import could not be saved: %1", "تعذر حفظ الاستيراد: %1") \
+    X(faultWriteFailed, "The import could not be saved: %1", "تعذر حفظ الاستيراد: %1") \
     X(recordUnit, "Unit", "وحدة") \
     X(recordCategory, "Category", "تصنيف") \
     X(recordItem, "Item", "صنف") \

@@ -34,8 +34,6 @@
     X(appCouldNotStart, "The application could not start.", "تعذّر تشغيل البرنامج.") \
     X(databaseFromNewerVersion, "This database was written by a newer version of Korval Vendra", \
       "قاعدة البيانات هذه من إصدار أحدث من كورفال فيندرا") \
-    X(databaseReadOnly, "The database can only be read: changes cannot be saved", \
-      "قاعدة البيانات للقراءة فقط: لا يمكن حفظ التغييرات") \
     /* %1: the reason or the check's report */ \
     X(databaseCannotBeWritten, "The database cannot be written: %1", "لا يمكن الكتابة في قاعدة البيانات: %1") \
     X(settingsCannotBeSaved, "The settings cannot be saved: %1", "تعذّر حفظ الإعدادات: %1") \

@@ -103,7 +103,6 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
     services.printing = std::make_unique<PrintService>(std::make_unique<ExternalPrinterProgram>());
 
-    if (database.openReport.readOnly) services.startupWarnings.push_back({StartupWarning::ReadOnly, {}});
     // A damaged file an earlier check found is said at once, until it is answered.
     const QString knownDamage = database.openReport.integrity != QLatin1String("ok") ? database.openReport.integrity
                                 : database.fileProblem() == FileHealth::Problem::Damaged ? database.fileProblemDetail()

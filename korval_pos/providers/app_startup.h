@@ -27,7 +27,7 @@ QString routeFromArguments(const QStringList& arguments);
 
 // A database the user is warned of once the window shows.
 struct StartupWarning {
-    enum Kind { ReadOnly, Damaged };
+    enum Kind { Damaged };
     Kind kind;
     QString detail;  // Damaged: what the check found
 
@@ -49,7 +49,7 @@ struct AppServices {
     // the executable.
     std::unique_ptr<PrintService> printing;
     QString initialRoute;
-    // What the user is warned of once the window shows (a read-only or damaged database).
+    // What the user is warned of once the window shows (a damaged database).
     std::vector<StartupWarning> startupWarnings;
 
     AppServices();

@@ -65,7 +65,10 @@
 #include <QSet>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -129,6 +132,11 @@ bool asksBeforeOpening(const FileHealth& health)
 ShopFileLostHistory::ShopFileLostHistory(QString path, FileHealth::Problem problem, QString detail, bool unreadable)
     : std::runtime_error("the shop file lost what it held when it was last closed: " + detail.toStdString()),
       m_path(std::move(path)), m_problem(problem), m_detail(std::move(detail)), m_unreadable(unreadable)
+{
+}
+
+ShopFileUnwritable::ShopFileUnwritable(const QString& path, const QString& reason)
+    : std::runtime_error(("cannot write " + path + QStringLiteral(": ") + reason).toStdString())
 {
 }
 
@@ -274,7 +282,7 @@ QJsonObject DatabaseService::countersOfDevice() const
 
 void DatabaseService::raiseCountersToRecord()
 {
-    if (!m_health || openReport.readOnly) return;
+    if (!m_health) return;
     const QJsonObject floor = m_health->countersFloor();
     if (floor.isEmpty()) return;
     const auto text = [&floor](const char* key) {
@@ -301,6 +309,16 @@ DatabaseService& DatabaseService::getInstance(LocalShared& settings)
 
 QString shopFilePath() { return appSupportPath(kDatabaseFileName); }
 
+std::optional<QString> whyShopFileUnwritable(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    if (::access(file.constData(), F_OK) != 0) return std::nullopt;  // made when opened
+    if (::access(file.constData(), W_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    // Its owner's word holds also for a process that could write it all the same (root).
+    if (!(QFile::permissions(path) & QFileDevice::WriteOwner)) return QStringLiteral("its owner made it read-only");
+    return std::nullopt;
+}
+
 void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>& step,
                      const std::function<void(int done, int of)>& pieces)
 {
@@ -308,7 +326,7 @@ void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>
         // A file emptied or older than the one last closed is asked about before anything
         // writes to it: the opening says so.
         FileHealth health(path, QDateTime::currentDateTimeUtc());
-        if (asksBeforeOpening(health)) return;
+        if (asksBeforeOpening(health) || whyShopFileUnwritable(path)) return;
         const std::optional<int> version = SqliteDatabase::userVersionOf(path);
         if (!version || *version > SchemaMigrator::kSchemaVersion) return;
         auto db = SqliteDatabase::open(path);
@@ -355,6 +373,12 @@ SqliteDatabase& DatabaseService::database() const
 
 void DatabaseService::openDatabase(const QString& path)
 {
+    // Opened for reading only, it would look usable and fail at the first sale: refused
+    // before anything, its rights included, is changed.
+    if (const std::optional<QString> reason = whyShopFileUnwritable(path)) {
+        logLine(QStringLiteral("[database] ") + path + QStringLiteral(" cannot be written: ") + *reason);
+        throw ShopFileUnwritable(path, *reason);
+    }
     // Before anything could write to it (setting the journal mode does).
     auto health = std::make_unique<FileHealth>(path, QDateTime::currentDateTimeUtc());
     if (asksBeforeOpening(*health)) {
@@ -367,8 +391,12 @@ void DatabaseService::openDatabase(const QString& path)
     std::unique_ptr<SqliteDatabase> db;
     try {
         db = SqliteDatabase::open(path);
-        openReport.readOnly = db->isReadOnly();
-        if (openReport.readOnly) logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is read-only"));
+        // What the rights did not tell: SQLite could open it for reading only.
+        if (db->isReadOnly()) {
+            db.reset();
+            logLine(QStringLiteral("[database] ") + path + QStringLiteral(" opens for reading only"));
+            throw ShopFileUnwritable(path, QStringLiteral("it opens for reading only"));
+        }
         SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
     } catch (const SqliteError& e) {
         if ((e.code() & 0xff) != SQLITE_CORRUPT && (e.code() & 0xff) != SQLITE_NOTADB) throw;
@@ -377,24 +405,21 @@ void DatabaseService::openDatabase(const QString& path)
         logLine(QStringLiteral("[database] ") + path + QStringLiteral(" cannot be opened: ") + QString::fromUtf8(e.what()));
         throw ShopFileLostHistory(path, FileHealth::Problem::Damaged, QString::fromUtf8(e.what()), true);
     }
-    if (!openReport.readOnly) {
-        // Once a year, or after periods closed elsewhere: without them openings are
-        // still right, only slower.
-        try {
-            LedgerCheckpoints(*db).keepUp(QDate::currentDate());
-        } catch (const std::exception& e) {
-            logLine(QStringLiteral("[database] the ledger's checkpoints could not be made: ") + QString::fromUtf8(e.what()));
-        }
+    // Once a year, or after periods closed elsewhere: without them openings are still
+    // right, only slower.
+    try {
+        LedgerCheckpoints(*db).keepUp(QDate::currentDate());
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[database] the ledger's checkpoints could not be made: ") + QString::fromUtf8(e.what()));
     }
     m_database = std::move(db);
     m_health = std::move(health);
-    if (!openReport.readOnly) m_health->opened();
+    m_health->opened();
 }
 
 void DatabaseService::checkIntegrity(std::function<void()> done)
 {
-    // A sound copy is kept only of a file this application writes.
-    m_integrityCheck = std::make_unique<IntegrityCheck>(database().path(), openReport.readOnly ? 0 : kDailyCopiesKept);
+    m_integrityCheck = std::make_unique<IntegrityCheck>(database().path(), kDailyCopiesKept);
     m_integrityCheck->start([this, done = std::move(done)](const QString& report, const QStringList& untrusted) {
         openReport.integrity = report;
         openReport.integrityChecked = true;

@@ -84,6 +84,13 @@ private:
     bool m_unreadable;
 };
 
+// The shop file exists but this process cannot write it (its rights, an immutable flag,
+// a read-only disk): it is not opened, as every sale would fail on it.
+class ShopFileUnwritable : public std::runtime_error {
+public:
+    ShopFileUnwritable(const QString& path, const QString& reason);
+};
+
 class DatabaseService {
     // Its record is written last, once the file is closed and has its final time.
     std::unique_ptr<FileHealth> m_health;
@@ -111,17 +118,16 @@ public:
     // The open database; a programming error before it is opened.
     SqliteDatabase& database() const;
 
-    // What is wrong with the file, for start-up to warn about: it could only be opened
-    // for reading (known at once); PRAGMA integrity_check did not answer "ok" (its report, or
-    // the error that stopped it), known once checkIntegrity has answered.
+    // What is wrong with the file, for start-up to warn about: PRAGMA integrity_check did
+    // not answer "ok" (its report, or the error that stopped it), known once checkIntegrity
+    // has answered.
     struct OpenReport {
-        bool readOnly = false;
         QString integrity = QStringLiteral("ok");
         bool integrityChecked = false;
         // The whole-file check is due (FileHealth): none found the file whole in the last
         // day, or the last session stopped without closing it, or it was changed outside.
         bool fullCheckDue = true;
-        bool healthy() const { return !readOnly && integrity == QLatin1String("ok"); }
+        bool healthy() const { return integrity == QLatin1String("ok"); }
     };
     OpenReport openReport;
     // A problem of the file nobody with the settings right has answered (a damaged file,

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace korval {
 
@@ -20,5 +21,8 @@ void prepareShopFile(const QString& path, const std::function<void(PrepareStep)>
                      const std::function<void(int done, int of)>& pieces = {});
 // The file the application opens: "tolva.db" in the application-support folder.
 QString shopFilePath();
+// Why an existing shop file cannot be written (the system's words), or none; a missing
+// file is none.
+std::optional<QString> whyShopFileUnwritable(const QString& path);
 
 }  // namespace korval

@@ -143,6 +143,22 @@ QStringList shownBoxes(const QString& display)
     return boxes;
 }
 
+// Who runs the binary so that rights bind it: this user, or "nobody" when the test is root
+// (root ignores them). False when nobody cannot run the binary here.
+bool runWhomRightsBind(QStringList* under, uid_t* owner, gid_t* group)
+{
+    *owner = geteuid();
+    *group = getegid();
+    if (*owner != 0) return true;
+    *under = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+              QStringLiteral("--clear-groups")};
+    *owner = *group = 65534;
+    QProcess probe;
+    probe.start(under->front(), under->mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                            QStringLiteral(KORVAL_APP_BINARY)});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 QRect geometryOf(const QString& geometry)
 {
     static const QRegularExpression parts(QStringLiteral(R"((\d+)x(\d+)([+-]\d+)([+-]\d+))"));
@@ -342,19 +358,11 @@ TEST(AppStartTest, AFolderThatCannotBeWrittenShowsTheStartUpBoxWithTheReasonAndT
 TEST(AppStartTest, AnUnwritableFolderShowsTheStartUpBoxOnTheDisplayAndWritesNothingThere)
 {
     QStringList under;
-    uid_t owner = geteuid();
-    gid_t group = getegid();
-    if (owner == 0) {
-        under = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                 QStringLiteral("--clear-groups")};
-        owner = group = 65534;
-        QProcess probe;
-        probe.start(under.front(), under.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
-                                                              QStringLiteral(KORVAL_APP_BINARY)});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            GTEST_SKIP() << "root ignores folder rights, and the binary cannot be run as nobody here "
-                            "(setpriv --reuid=65534)";
-    }
+    uid_t owner = 0;
+    gid_t group = 0;
+    if (!runWhomRightsBind(&under, &owner, &group))
+        GTEST_SKIP() << "root ignores folder rights, and the binary cannot be run as nobody here "
+                        "(setpriv --reuid=65534)";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) << "xwininfo (x11-utils) is missing";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) << "xprop (x11-utils) is missing";
     OwnXServer x;
@@ -433,6 +441,94 @@ TEST(AppStartTest, AnUnwritableFolderShowsTheStartUpBoxOnTheDisplayAndWritesNoth
                   QStringList());
         QFile::setPermissions(unwritable, korval::kOwnerOnlyFolder);
     }
+}
+
+// A shop file its user cannot write (rights 444, the folder writable), run by a user whom
+// rights bind: the real binary does not open it for reading only, to fail at the first
+// sale, but shows the start-up box on a display with the reason and the folder in both
+// languages, leaves the file and its rights as they were and ends with the failure's
+// status.
+TEST(AppStartTest, AShopFileThatCannotBeWrittenShowsTheStartUpBoxAndIsLeftAsItWas)
+{
+    QStringList under;
+    uid_t owner = 0;
+    gid_t group = 0;
+    if (!runWhomRightsBind(&under, &owner, &group))
+        GTEST_SKIP() << "root ignores file rights, and the binary cannot be run as nobody here "
+                        "(setpriv --reuid=65534)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) << "xwininfo (x11-utils) is missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) << "xprop (x11-utils) is missing";
+    OwnXServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+
+    // A paired shop, closed as the application closes it; everything under the home is
+    // the user's own, and the shop file alone is read-only.
+    QTemporaryDir home;
+    const QString data = QDir(home.path()).filePath(QStringLiteral("data"));
+    const QString folder = QDir(data).filePath(QStringLiteral("Korval/KorvalVendra"));
+    const QString database = QDir(folder).filePath(QStringLiteral("tolva.db"));
+    {
+        const QByteArray previous = qgetenv("KORVAL_CLOUD_URL");
+        qputenv("KORVAL_CLOUD_URL", "off");
+        auto service = korval::DatabaseService::openAt(database);
+        service->database().insert(QStringLiteral("device"), korval::test::sampleDevice().toMap());
+        service.reset();
+        qputenv("KORVAL_CLOUD_URL", previous);
+    }
+    const QString runtime = QDir(home.path()).filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkdir(runtime, korval::kOwnerOnlyFolder));
+    QStringList own{home.path(), data, QDir(data).filePath(QStringLiteral("Korval")), folder, runtime};
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) own << QDir(folder).filePath(name);
+    for (const QString& path : own)
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0) << path.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(database);
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    QProcess app;
+    QByteArray output;
+    ASSERT_TRUE(startApp(app,
+                         {.home = home.path(), .dataHome = data, .cloud = QStringLiteral("off"), .display = x.display(),
+                          .runtime = runtime, .under = under},
+                         &output));
+    const bool boxed =
+        korval::test::waitUntil([&] { return output.contains("Folder: ") || app.state() == QProcess::NotRunning; }, 20000) &&
+        output.contains("Folder: ");
+    if (!boxed) {
+        app.kill();
+        app.waitForFinished(5000);
+        FAIL() << "no start-up box:\n" << output.toStdString();
+    }
+    QStringList boxes;
+    EXPECT_TRUE(korval::test::waitUntil([&] { return !(boxes = shownBoxes(x.display())).isEmpty(); }, 10000))
+        << "no box on the display";
+    const QString said = QString::fromUtf8(output);
+    const QString reason = QStringLiteral("cannot write ") + database + QStringLiteral(": Permission denied");
+    EXPECT_TRUE(said.contains(QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.\n\n"
+                                             "The database cannot be written: ") + reason +
+                              QStringLiteral("\nلا يمكن الكتابة في قاعدة البيانات: \u2068") + reason +
+                              QStringLiteral("\u2069\n\nFolder: ") + folder + QStringLiteral("\nالمجلد: \u2068") + folder +
+                              QStringLiteral("\u2069")))
+        << said.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running) << "no box waits";
+
+    qint64 waited = 0;
+    ASSERT_TRUE(endsWithinTwoSecondsOfSigterm(app, &waited)) << said.toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(app.exitCode(), 1);
+    // The file as it was and still read-only (the start takes group and other rights from
+    // every file of the folder); no file beside it but the settings.
+    EXPECT_EQ(bytesOf(database), before);
+    EXPECT_EQ(korval::test::fileMode(database) & 0222, 0);
+    QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    filesAfter.removeAll(QStringLiteral("store.tw"));
+    EXPECT_EQ(filesAfter, filesBefore);
+    QFile::setPermissions(database, korval::kOwnerOnlyFile);
 }
 
 // The shop file deleted after a close with data: the binary asks before it makes any file,

@@ -3,6 +3,7 @@
 
 #include "korval_pos/l10n/data_management_texts.h"
 #include "korval_pos/l10n/start_texts.h"
+#include "korval_pos/l10n/user_shown_name.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
@@ -56,7 +57,7 @@ ImportAuthScreen::HeaderReader ImportAuthScreen::headerReaderOver(const Stores& 
     auto service = std::make_shared<ImportService>(stores);
     return [service](const QString& path, std::function<void(Header)> done) {
         service->getMetadata(path, [done = std::move(done)](MetadataReading reading) {
-            done(Header{std::move(reading.metadata), reading.fault ? ImportPreviewScreen::faultText(*reading.fault) : QString()});
+            done(Header{std::move(reading.metadata), std::move(reading.fault)});
         });
     };
 }
@@ -197,7 +198,7 @@ ImportAuthScreen::ImportAuthScreen(AppContext& context, UserHelper& users, Heade
     c->addWidget(cancel, 0, Qt::AlignHCenter);
 
     guardData([this] { m_userList = m_store.findUsers(Filter::all()); });
-    for (const User& user : m_userList) m_users->addItem(user.name);
+    for (std::size_t i = 0; i < m_userList.size(); ++i) m_users->addItem(QString());
     connect(m_users, &QComboBox::currentIndexChanged, this, [this](int) { refresh(); });
 
     retranslate();
@@ -223,7 +224,7 @@ void ImportAuthScreen::readHeader()
 {
     const std::optional<QString> path = app().pendingImportFile();
     if (!path) {
-        m_error = [] { return DataManagementTexts::of().noImportFile(); };
+        m_error = [] { return ImportPreviewScreen::faultText(CatalogueFault{CatalogueFault::Kind::NoFileGiven}); };
         m_loading = false;
         refresh();
         return;
@@ -234,7 +235,9 @@ void ImportAuthScreen::readHeader()
         if (header.metadata)
             self->m_metadata = std::move(header.metadata);
         else
-            self->m_error = [text = header.error] { return text; };
+            self->m_error = [fault = header.fault.value_or(CatalogueFault{CatalogueFault::Kind::FileUnreadable})] {
+                return ImportPreviewScreen::faultText(fault);
+            };
         self->m_loading = false;
         self->refresh();
     });
@@ -303,7 +306,8 @@ void ImportAuthScreen::checkPassword()
 void ImportAuthScreen::cancel()
 {
     app().clearPendingImportFile();
-    // Started with the file, nothing lies below: the start decides where to go.
+    // Started with the file, the start page lies below and goes on from where it waited;
+    // with nothing below, a new start decides where to go.
     if (navigator().canPop())
         navigator().pop();
     else
@@ -357,7 +361,14 @@ void ImportAuthScreen::retranslate()
     m_passwordLabel->setText(s.password());
     m_authenticate->setLabel(s.authenticate());
     static_cast<QPushButton*>(m_cancel)->setText(s.cancel());
+    nameUsers();
     refresh();
+}
+
+void ImportAuthScreen::nameUsers()
+{
+    for (int i = 0; i < m_users->count() && i < static_cast<int>(m_userList.size()); ++i)
+        m_users->setItemText(i, shownUserName(m_userList[static_cast<std::size_t>(i)]));
 }
 
 void ImportAuthScreen::resizeEvent(QResizeEvent* event)

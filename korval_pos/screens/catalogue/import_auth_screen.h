@@ -3,6 +3,7 @@
 // it may be imported. On success the administrator becomes the current user and the
 // preview ("/import-preview") takes this screen's place; Cancel goes back to the page
 // that opened it, or to the start when the application was started with the file.
+#include "korval_pos/services/catalogue_file_fault.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/export_metadata.h"
 #include "korval_shared/models/user.h"
@@ -27,10 +28,10 @@ class UserHelper;
 class ImportAuthScreen : public RoutePage {
     Q_OBJECT
 public:
-    // The file's header, or the text that says why it could not be read.
+    // The file's header, or why it could not be read.
     struct Header {
         std::optional<ExportMetadata> metadata;
-        QString error;
+        std::optional<CatalogueFault> fault;
     };
     // Reads the header of the file at the path and calls done once, on the UI thread.
     using HeaderReader = std::function<void(const QString& path, std::function<void(Header)> done)>;
@@ -74,6 +75,7 @@ private:
     void readHeader();
     void checkPassword();
     void refresh();
+    void nameUsers();
     void fitCard();
 
     UserHelper& m_store;

@@ -87,15 +87,15 @@ QString ImportPreviewScreen::faultText(const CatalogueFault& fault)
     switch (fault.kind) {
     case Kind::FileMissing: return t.faultFileMissing();
     case Kind::FileTooLarge: return t.faultFileTooLarge();
-    case Kind::FileUnreadable: return t.faultFileUnreadable().arg(fault.detail);
-    case Kind::NotUtf8: return t.faultNotUtf8().arg(fault.detail);
+    case Kind::FileUnreadable: return t.faultFileUnreadable().arg(isolated(fault.detail));
+    case Kind::NotUtf8: return t.faultNotUtf8().arg(isolated(fault.detail));
     case Kind::NotJson: return t.faultNotJson();
     case Kind::MissingChecksum: return t.faultMissingChecksum();
     case Kind::ChecksumMismatch: return t.faultChecksumMismatch();
     case Kind::InvalidStructure:
     case Kind::InvalidMetadata: return t.faultInvalidStructure();
     case Kind::NoFileGiven: return t.faultNoFile();
-    case Kind::WriteFailed: return t.faultWriteFailed().arg(fault.detail);
+    case Kind::WriteFailed: return t.faultWriteFailed().arg(isolated(fault.detail));
     }
     return {};
 }

@@ -131,9 +131,19 @@ SplashScreen::SplashScreen(AppContext& context) : RoutePage(context)
 
     const QPointer<SplashScreen> self(this);
     QTimer::singleShot(timings().startMs, this, [self] {
-        // A catalogue import in progress is in charge; the splash stays as it is.
-        if (self && !self->app().pendingImportFile()) self->runStep();
+        if (self) self->begin();
     });
+    // An import cancelled from above leaves this page on top again, to go on from.
+    connect(&navigator(), &Navigator::routeChanged, this, [this] {
+        if (m_held && navigator().isTop(this)) begin();
+    });
+}
+
+void SplashScreen::begin()
+{
+    // A catalogue import opened at start is in charge until it ends; the steps wait.
+    m_held = app().pendingImportFile().has_value();
+    if (!m_held) runStep();
 }
 
 QString SplashScreen::statusText() const

@@ -59,6 +59,7 @@ public:
     int barFillWidth() const;
 
 private:
+    void begin();
     void runStep();
     void finish();
     void playIntro();
@@ -76,6 +77,7 @@ private:
     QWidget* m_fill;
     QLabel* m_chips[3];
     int m_step = 0;  // 0 before the first status step, then 1 to 4
+    bool m_held = false;  // the steps wait for an import opened at start
     qreal m_shownProgress = 0;  // 0 to 1, following the steps over kProgressMs
 };
 

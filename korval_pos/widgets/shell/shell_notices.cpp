@@ -4,6 +4,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_shared/l10n/bidi_isolate.h"
@@ -17,7 +18,6 @@ MessageData startupWarningCard(const StartupWarning& warning)
 {
     const ShellTexts& s = ShellTexts::of();
     switch (warning.kind) {
-    case StartupWarning::ReadOnly: return MessageData{s.databaseTitle(), s.databaseReadOnly()};
     case StartupWarning::Damaged:
         // Stays until closed; the check's first lines (the log keeps them all).
         return MessageData{s.databaseTitle(), s.databaseDamaged().arg(firstLinesOf(warning.detail)), true};
@@ -65,6 +65,10 @@ QString startupFailureMessage(const std::exception& failure, const QString& fold
         text = en.appCouldNotStart() + QLatin1Char('\n') + ar.appCouldNotStart() + QStringLiteral("\n\n") +
                en.settingsCannotBeSaved().arg(reason) + QLatin1Char('\n') +
                ar.settingsCannotBeSaved().arg(isolated(reason, true));
+    } else if (dynamic_cast<const ShopFileUnwritable*>(&failure)) {
+        text = en.appCouldNotStart() + QLatin1Char('\n') + ar.appCouldNotStart() + QStringLiteral("\n\n") +
+               en.databaseCannotBeWritten().arg(reason) + QLatin1Char('\n') +
+               ar.databaseCannotBeWritten().arg(isolated(reason, true));
     } else {
         text = en.appCouldNotStart() + QLatin1Char('\n') + ar.appCouldNotStart() + QStringLiteral("\n\n") + reason;
     }

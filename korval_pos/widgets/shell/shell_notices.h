@@ -20,8 +20,9 @@ MessageData startupWarningCard(const StartupWarning& warning);
 void flashAlert(const AlertEntry& alert);
 
 // The text shown when start-up fails before any window exists, in both languages: a
-// database of a newer version says so; settings that cannot be saved say so with the
-// reason; anything else gives the failure's own text; then the folder, when given.
+// database of a newer version says so; settings or a shop file that cannot be written say
+// so with the reason; anything else gives the failure's own text; then the folder, when
+// given.
 QString startupFailureMessage(const std::exception& failure, const QString& folder = {});
 // The first lines of a check's report, "…" after them when there are more.
 QString firstLinesOf(const QString& report, int lines = 3);

@@ -86,10 +86,10 @@ TEST_F(ImportAuthTest, ShowsWhatTheFileHoldsAndLocksOnAnUnreadableOne)
 
     // A file that cannot be read: its reason, and neither the button nor Enter goes on.
     addUser(QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("root-1"), roles::allRoles());
-    header = {std::nullopt, QStringLiteral("Checksum mismatch")};
+    header = {std::nullopt, CatalogueFault{CatalogueFault::Kind::ChecksumMismatch}};
     navigator().pop();
     screen = openImport();
-    EXPECT_EQ(screen->errorText()->text(), QStringLiteral("Checksum mismatch"));
+    EXPECT_EQ(screen->errorText()->text(), QStringLiteral("File corrupted: checksum mismatch"));
     EXPECT_FALSE(screen->errorText()->isHidden());
     EXPECT_FALSE(screen->authenticateButton()->isEnabled());
     QTest::keyClicks(screen->passwordField(), QStringLiteral("root-1"));
@@ -105,7 +105,65 @@ TEST_F(ImportAuthTest, ShowsWhatTheFileHoldsAndLocksOnAnUnreadableOne)
     ASSERT_TRUE(navigator().push(QStringLiteral("/import")));
     screen = topAs<ImportAuthScreen>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, 3000));
-    EXPECT_EQ(screen->errorText()->text(), QStringLiteral("Exception: No import file specified"));
+    EXPECT_EQ(screen->errorText()->text(), QStringLiteral("No import file specified"));
+}
+
+// Why a file is refused is said in words, in the screen's language and again when it
+// changes; the file's path keeps its own order in Arabic.
+TEST_F(ImportAuthTest, SaysWhyAFileIsRefusedInTheScreensLanguage)
+{
+    openAt(QStringLiteral("/login"));
+    using Kind = CatalogueFault::Kind;
+    struct Case {
+        CatalogueFault fault;
+        QString english, arabic;
+    };
+    const QString path = QStringLiteral("/tmp/shop catalogue.tpos");
+    const Case cases[] = {
+        {{Kind::FileMissing}, QStringLiteral("File does not exist"), QStringLiteral("الملف غير موجود")},
+        {{Kind::NotJson}, QStringLiteral("Invalid file format: not a valid JSON file"),
+         QStringLiteral("صيغة ملف غير صالحة: ليس ملف JSON صالحًا")},
+        {{Kind::ChecksumMismatch}, QStringLiteral("File corrupted: checksum mismatch"),
+         QStringLiteral("الملف تالف: المجموع الاختباري غير مطابق")},
+        {{Kind::NotUtf8, path}, QStringLiteral("Failed to decode data using encoding 'utf-8', path '") + path + QStringLiteral("'"),
+         QStringLiteral("تعذر فك ترميز البيانات بترميز 'utf-8'، المسار '\u2068") + path + QStringLiteral("\u2069'")},
+        {{Kind::FileUnreadable, QStringLiteral("Permission denied")}, QStringLiteral("The file could not be read: Permission denied"),
+         QStringLiteral("تعذرت قراءة الملف: \u2068Permission denied\u2069")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english.toStdString());
+        app().setLocale(QStringLiteral("en"));
+        header = {std::nullopt, c.fault};
+        ImportAuthScreen* screen = openImport();
+        EXPECT_EQ(screen->errorText()->text(), c.english);
+        app().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(screen->errorText()->text(), c.arabic);
+        navigator().pop();
+    }
+}
+
+// The system's own administrator is named in the screen's language, as at the login;
+// a person's name is shown as it was typed.
+TEST_F(ImportAuthTest, NamesTheUsersAsTheLoginDoesInTheScreensLanguage)
+{
+    openAt(QStringLiteral("/login"));
+    addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("root-1"), roles::allRoles());
+    addUser(QStringLiteral("سارة"), QStringLiteral("sara"), QStringLiteral("Pass-2"), {QStringLiteral("sell")});
+    app().setLocale(QStringLiteral("en"));
+    ImportAuthScreen* screen = openImport();
+    ASSERT_EQ(screen->userBox()->count(), 2);
+    EXPECT_EQ(screen->userBox()->itemText(0), QStringLiteral("System Administrator"));
+    EXPECT_EQ(screen->userBox()->itemText(1), QStringLiteral("سارة"));
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(screen->userBox()->itemText(0), QStringLiteral("مدير النظام"));
+    EXPECT_EQ(screen->userBox()->itemText(1), QStringLiteral("سارة"));
+
+    // The entry so named is the administrator, who goes on.
+    app().setLocale(QStringLiteral("en"));
+    attempt(screen, QStringLiteral("System Administrator"), QStringLiteral("root-1"));
+    EXPECT_EQ(navigator().topName(), QStringLiteral("/import-preview"));
+    ASSERT_TRUE(app().user().has_value());
+    EXPECT_EQ(app().user()->username, QStringLiteral("admin"));
 }
 
 // Only a user holding each of the 17 role keys imports; the count of entries is not it.
@@ -200,18 +258,28 @@ TEST_F(ImportAuthTest, CancelGoesBackToWhereItWasOpened)
     EXPECT_FALSE(QCoreApplication::closingDown());
 }
 
-TEST_F(ImportAuthTest, CancelAfterStartingWithTheFileGoesToTheStart)
+// Started with the file, the start page waits below the import; Cancel lets it go on to
+// where it goes without a file (a paired shop's sign-in), never leaving it at 0%.
+TEST_F(ImportAuthTest, CancelAfterStartingWithTheFileGoesOnFromTheStart)
 {
     openServiceWithDevice();
     app().setDeviceMode(QStringLiteral("PRIMARY"));
     startWindow({QStringLiteral("/tmp/shop catalogue.tpos")});
-    ASSERT_EQ(navigator().topName(), QStringLiteral("/import"));
+    ASSERT_EQ(navigator().routeNames(), (QStringList{QStringLiteral("/"), QStringLiteral("/import")}));
     auto* screen = topAs<ImportAuthScreen>();
     ASSERT_TRUE(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, 3000));
+    // Past the start page's first step, which waited for the import.
+    QTest::qWait(SplashScreen::timings().startMs + 20);
+    auto* start = window().findChild<SplashScreen*>();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->progressPercent(), 0);
+
     QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(navigator().routeNames().contains(QStringLiteral("/import")));
     EXPECT_FALSE(app().pendingImportFile().has_value());
-    EXPECT_GE(navigator().depth(), 1);
+    EXPECT_TRUE(waitForTop(QStringLiteral("/login"))) << navigator().routeNames().join(u' ').toStdString();
+    EXPECT_EQ(navigator().routeNames(), QStringList{QStringLiteral("/login")});
+    EXPECT_FALSE(QCoreApplication::closingDown());
 }
 
 }  // namespace

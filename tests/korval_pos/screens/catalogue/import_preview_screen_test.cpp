@@ -146,7 +146,7 @@ TEST_F(ImportPreviewScreenTest, ABrokenFileShowsWhyAndEveryWayOutGoesHome)
     ImportPreviewScreen* screen = open(broken);
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->view(), View::Error);
-    EXPECT_EQ(textOf(screen, "importErrorText"), QStringLiteral("Exception: File corrupted: checksum mismatch"));
+    EXPECT_EQ(textOf(screen, "importErrorText"), QStringLiteral("File corrupted: checksum mismatch"));
     QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
     EXPECT_FALSE(app().pendingImportFile().has_value());

@@ -132,60 +132,38 @@ protected:
     }
 };
 
+// A file that cannot be written from the start is refused at opening (below); a disk that
+// fills while the application runs is met at the first write.
 TEST_F(DatabaseFaultsTest, SigningInOnADatabaseThatCannotBeWrittenShowsWhyAndTheFormStaysUsable)
 {
-    struct Case {
-        const char* name;
-        bool readOnly;  // else full
-        const char* reason;
-    };
-    // Full first: the read-only case needs rights this process may not have.
-    for (const Case c : {Case{"full", false, "disk I/O error"},
-                         Case{"read-only", true, "attempt to write a readonly database"}}) {
-        SCOPED_TRACE(c.name);
-        m_window.reset();
-        m_services = AppServices();
-        m_service.reset();
-        removeShopFile();
-        prepareShop();
-        std::unique_ptr<UnwritableFile> readOnly;
-        if (c.readOnly) {
-            readOnly = std::make_unique<UnwritableFile>(dbPath());
-            if (!readOnly->ok()) GTEST_SKIP() << "this file system cannot make the file unwritable";
-        }
-        openService();
-        LoginScreen* login = toLogin();
-        ASSERT_TRUE(login);
-        std::unique_ptr<FileSizeLimit> full;
-        if (!c.readOnly) {
-            // Every later write to the write-ahead log comes up short, as on a full disk.
-            db().executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            full = std::make_unique<FileSizeLimit>(100);
-        }
+    prepareShop();
+    openService();
+    LoginScreen* login = toLogin();
+    ASSERT_TRUE(login);
+    // Every later write to the write-ahead log comes up short, as on a full disk.
+    db().executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    auto full = std::make_unique<FileSizeLimit>(100);
 
-        signIn(login);
-        ASSERT_TRUE(waitForCard(QStringLiteral("The database cannot be written: ") + QLatin1String(c.reason)))
-            << cardMessages().join(u'|').toStdString();
-        // Still there, ready for another try; nobody signed in, no shift opened.
-        EXPECT_EQ(navigator().topName(), QStringLiteral("/login"));
-        EXPECT_FALSE(login->isLoading());
-        EXPECT_TRUE(login->loginButton()->isEnabled());
-        EXPECT_FALSE(app().user());
-        EXPECT_FALSE(app().session());
-        EXPECT_EQ(sessions(), 0);
+    signIn(login);
+    ASSERT_TRUE(waitForCard(QStringLiteral("The database cannot be written: disk I/O error")))
+        << cardMessages().join(u'|').toStdString();
+    // Still there, ready for another try; nobody signed in, no shift opened.
+    EXPECT_EQ(navigator().topName(), QStringLiteral("/login"));
+    EXPECT_FALSE(login->isLoading());
+    EXPECT_TRUE(login->loginButton()->isEnabled());
+    EXPECT_FALSE(app().user());
+    EXPECT_FALSE(app().session());
+    EXPECT_EQ(sessions(), 0);
 
-        if (full) {
-            // With room again, the same form signs in.
-            full.reset();
-            login->passwordField()->clear();
-            signIn(login);
-            EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
-            EXPECT_EQ(sessions(), 1);
-        }
-    }
+    // With room again, the same form signs in.
+    full.reset();
+    login->passwordField()->clear();
+    signIn(login);
+    EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
+    EXPECT_EQ(sessions(), 1);
 }
 
-TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
+TEST_F(DatabaseFaultsTest, StartUpWarnsOfADamagedDatabase)
 {
     // Damaged: the header counts free pages the file does not have.
     prepareShop();
@@ -206,21 +184,6 @@ TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
     EXPECT_TRUE(startupWarnings().front().startsWith(damaged + QStringLiteral("*** in database main ***")))
         << startupWarnings().front().toStdString();
     EXPECT_TRUE(waitForCard(damaged));
-
-    // Read-only.
-    m_window.reset();
-    m_services = AppServices();
-    m_service.reset();
-    removeShopFile();
-    prepareShop();
-    UnwritableFile readOnly(dbPath());
-    if (!readOnly.ok()) GTEST_SKIP() << "this file system cannot make the file unwritable";
-    openService();
-    EXPECT_TRUE(service().openReport.readOnly);
-    toLogin();
-    EXPECT_EQ(startupWarnings(),
-              QStringList{QStringLiteral("The database can only be read: changes cannot be saved")});
-    EXPECT_TRUE(waitForCard(QStringLiteral("The database can only be read")));
 }
 
 // Opening does not read the whole file: the check runs beside the shown window, on its
@@ -353,33 +316,66 @@ TEST_F(DatabaseFaultsTest, ADamagedFileIsSaidAtEveryStartUntilSomebodyWithTheSet
     EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
 }
 
-// Rights its owner took away are the owner's word, also for a process that could
-// write the file all the same (root): it is opened for reading only and stays as it was.
-TEST_F(DatabaseFaultsTest, ADatabaseItsOwnerMadeReadOnlyStartsReadOnlyAndStaysByteForByte)
+// A shop file that cannot be written would open for reading only and fail at the first
+// sale: it is refused at opening with the reason, and left byte for byte with its rights
+// and its record. Rights its owner took away are the owner's word, also for a process
+// that could write the file all the same (root).
+TEST_F(DatabaseFaultsTest, AShopFileThatCannotBeWrittenIsRefusedAtOpeningAndLeftAsItWas)
 {
-    prepareShop();
-    ASSERT_TRUE(QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    const QByteArray before = fileBytes(dbPath());
-    openService();
-    EXPECT_TRUE(service().openReport.readOnly);
-    LoginScreen* login = toLogin();
-    ASSERT_TRUE(login);
-    EXPECT_EQ(startupWarnings(),
-              QStringList{QStringLiteral("The database can only be read: changes cannot be saved")});
-    EXPECT_TRUE(waitForCard(QStringLiteral("The database can only be read")));
-    // Signing in would open a shift: refused and said.
-    signIn(login);
-    EXPECT_TRUE(waitForCard(QStringLiteral("The database cannot be written: attempt to write a readonly database")))
-        << cardMessages().join(u'|').toStdString();
-    EXPECT_EQ(sessions(), 0);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<UnwritableFile>()> spoil;  // none back: rights to restore
+        const char* reason;  // none: the system's words
+    };
+    // Root may write what its owner made read-only: only the rights say it.
+    const bool root = geteuid() == 0;
+    const Case cases[] = {
+        {"its owner made it read-only",
+         [this] {
+             EXPECT_TRUE(QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                             QFileDevice::ReadOther));
+             return std::unique_ptr<UnwritableFile>();
+         },
+         root ? "its owner made it read-only" : nullptr},
+        {"this process may not write it", [this] { return std::make_unique<UnwritableFile>(dbPath()); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_service.reset();
+        removeShopFile();
+        prepareShop();
+        const QByteArray before = fileBytes(dbPath());
+        const QByteArray record = fileBytes(dbPath() + QStringLiteral("-health"));
+        const std::unique_ptr<UnwritableFile> unwritable = c.spoil();
+        if (unwritable && !unwritable->ok()) GTEST_SKIP() << "this file system cannot make the file unwritable";
+        const int mode = fileMode(dbPath());
 
-    m_window.reset();
-    m_services = AppServices();
-    m_service.reset();
-    EXPECT_EQ(fileBytes(dbPath()), before);
-    // Group and others lost their rights; the owner kept its own, and no more.
-    EXPECT_EQ(fileMode(dbPath()), 0400);
-    QFile::setPermissions(dbPath(), kOwnerOnlyFile);
+        prepareShopFile(dbPath(), [](PrepareStep) {});
+        try {
+            openService();
+            ADD_FAILURE() << "a shop file that cannot be written was opened";
+        } catch (const ShopFileUnwritable& e) {
+            const QString said = QString::fromUtf8(e.what());
+            const QString start = QStringLiteral("cannot write ") + dbPath() + QStringLiteral(": ");
+            EXPECT_TRUE(said.startsWith(start)) << said.toStdString();
+            if (c.reason) {
+                EXPECT_EQ(said, start + QLatin1String(c.reason));
+            } else {
+                EXPECT_GT(said.size(), start.size()) << "no reason";
+            }
+            EXPECT_EQ(startupFailureMessage(e, QStringLiteral("/s")),
+                      QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.\n\n"
+                                     "The database cannot be written: ") + said +
+                          QStringLiteral("\nلا يمكن الكتابة في قاعدة البيانات: \u2068") + said +
+                          QStringLiteral("\u2069\n\nFolder: /s\nالمجلد: \u2068/s\u2069"));
+        }
+        EXPECT_EQ(fileBytes(dbPath()), before);
+        EXPECT_EQ(fileMode(dbPath()), mode);
+        EXPECT_EQ(fileBytes(dbPath() + QStringLiteral("-health")), record);
+        EXPECT_FALSE(QFile::exists(dbPath() + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFile::exists(dbPath() + QStringLiteral("-shm")));
+        if (!unwritable) QFile::setPermissions(dbPath(), kOwnerOnlyFile);
+    }
 }
 
 TEST_F(DatabaseFaultsTest, ADatabaseOfANewerVersionIsNeitherOpenedNorChanged)

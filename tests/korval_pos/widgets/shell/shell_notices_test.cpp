@@ -30,12 +30,8 @@ TEST(ShellNoticesTest, StartupWarningsAreDatabaseCardsInTheScreensLanguage)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {UiLanguage::English, {StartupWarning::ReadOnly, {}}, "Database",
-         "The database can only be read: changes cannot be saved"},
         {UiLanguage::English, {StartupWarning::Damaged, QStringLiteral("page 7 is never used")}, "Database",
          "The database check found problems: page 7 is never used"},
-        {UiLanguage::Arabic, {StartupWarning::ReadOnly, {}}, "قاعدة البيانات",
-         "قاعدة البيانات للقراءة فقط: لا يمكن حفظ التغييرات"},
         {UiLanguage::Arabic, {StartupWarning::Damaged, QStringLiteral("page 7 is never used")}, "قاعدة البيانات",
          "وجد فحص قاعدة البيانات مشكلات: page 7 is never used"},
     };
@@ -51,9 +47,9 @@ TEST(ShellNoticesTest, StartupWarningsAreDatabaseCardsInTheScreensLanguage)
     std::vector<std::pair<MessageData, bool>> shown;
     AlertStack::PresenterScope sink([&](const MessageData& m, bool isError) { shown.push_back({m, isError}); });
     const NoticesLanguage language(UiLanguage::English);
-    shellNotices().startupWarning({StartupWarning::ReadOnly, {}});
+    shellNotices().startupWarning({StartupWarning::Damaged, QStringLiteral("page 7 is never used")});
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first.message, QStringLiteral("The database can only be read: changes cannot be saved"));
+    EXPECT_EQ(shown[0].first.message, QStringLiteral("The database check found problems: page 7 is never used"));
     EXPECT_TRUE(shown[0].second);
 }
 
