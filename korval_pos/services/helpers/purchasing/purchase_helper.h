@@ -90,10 +90,11 @@ public:
     };
     Returned returnedSoFar(const QString& purchaseId) const;
     // The amounts a line-by-line return stores, each line priced as the purchase line of
-    // its unit (the first), in cents: the lines' subtotal, and the purchase's tax and
-    // discount in the proportion of that subtotal to the purchase's own (none when that
-    // is not above 0), each rounded to the cent; total = subtotal + tax − discount. A
-    // whole return takes the purchase's own amounts.
+    // its unit (the first), in cents as a purchase's rows (purchaseLineMoney): the lines'
+    // subtotal; the purchase's discount in the proportion of that subtotal to the
+    // purchase's own, spread over the lines as a purchase's is, and their tax after it
+    // (no tax nor discount when the purchase's subtotal is not above 0); total =
+    // subtotal + tax − discount. A whole return takes the purchase's own amounts.
     struct ReturnFigures {
         double subtotal = 0;
         double tax = 0;
