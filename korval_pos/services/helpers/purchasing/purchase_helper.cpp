@@ -141,16 +141,24 @@ std::vector<BuyItem> PurchaseHelper::returnedLines(const Buy& purchase, const st
 PurchaseHelper::ReturnFigures PurchaseHelper::partialReturnFigures(const Buy& purchase, const std::vector<BuyItem>& lines)
 {
     // The lines at what the purchase paid for them, each row in cents as the purchase's
-    // rows are; the purchase's discount in the proportion of their subtotal to its own,
-    // spread over them as a purchase spreads it, and their tax after it: the return's
-    // figures are the sums of its rows.
+    // rows are; the purchase's discount in the proportion of their subtotal to its own.
     const std::vector<BuyItem> returned = returnedLines(purchase, lines);
     const double subtotal = purchaseMoney(returned, 0).grossNet;
     const double base = purchase.total - purchase.tax + purchase.discount;
     if (!(base > 0)) return {subtotal, 0, 0, subtotal};
-    const double discount = purchase.discount != 0 ? roundMoney(purchase.discount * (subtotal / base)) + 0.0 : 0.0;
-    const LineMoney money = purchaseMoney(returned, discount);
-    return {subtotal, money.tax, discount, money.total()};
+    const double ratio = subtotal / base;
+    const double discount = purchase.discount != 0 ? roundMoney(purchase.discount * ratio) + 0.0 : 0.0;
+    // A purchase stored as its rows come to (as the buy cart stores one) is given back
+    // the same way, so that the return too is the sum of its rows: their tax after their
+    // share of that discount. One stored under other rules gives back its own tax in
+    // the same proportion.
+    const LineMoney asStored = purchaseMoney(purchase.items, purchase.discount);
+    if (std::abs(asStored.tax - purchase.tax) < 0.005 && std::abs(asStored.total() - purchase.total) < 0.005) {
+        const LineMoney money = purchaseMoney(returned, discount);
+        return {subtotal, money.tax, discount, money.total()};
+    }
+    const double tax = roundMoney(purchase.tax * ratio) + 0.0;
+    return {subtotal, tax, discount, roundMoney(subtotal + tax - discount) + 0.0};
 }
 
 // --- shared pieces ---------------------------------------------------------------------

@@ -92,7 +92,8 @@ public:
     // The amounts a line-by-line return stores, each line priced as the purchase line of
     // its unit (the first), in cents as a purchase's rows (purchaseLineMoney): the lines'
     // subtotal; the purchase's discount in the proportion of that subtotal to the
-    // purchase's own, spread over the lines as a purchase's is, and their tax after it
+    // purchase's own; the tax of the lines after their share of it when the purchase's
+    // figures are its rows' (purchaseMoney), else the purchase's tax in that proportion
     // (no tax nor discount when the purchase's subtotal is not above 0); total =
     // subtotal + tax − discount. A whole return takes the purchase's own amounts.
     struct ReturnFigures {
