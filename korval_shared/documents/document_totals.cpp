@@ -84,7 +84,7 @@ template <class Line>
 DocumentTotals pricedLines(const std::vector<Line>& lines, bool refund, double discount, double tax, double total)
 {
     DocumentTotals t;
-    for (const Line& line : lines) t.net += pricedNet(line.price, printedQty(line.qty, refund));
+    for (const Line& line : lines) t.net += purchaseLineMoney(line.price, line.tax, printedQty(line.qty, refund)).grossNet;
     t.discount = discount;
     t.tax = tax;
     t.total = total;
@@ -139,13 +139,10 @@ PrintedRow saleRow(const SellItem& line)
     return {workingPrice(f.unitPrice + f.unitTax, line.qty, f.total), f.total, f.tax};
 }
 
-double pricedNet(double price, double qty) { return lineMoney(price, 0, 0, qty).net; }  // as stored
-
 PrintedRow pricedRow(double price, double unitTax, double qty)
 {
-    const double tax = cents(unitTax * qty);
-    const double amount = cents(pricedNet(price, qty) + tax);
-    return {workingPrice(price + unitTax, qty, amount), amount, tax};
+    const LineMoney money = purchaseLineMoney(price, unitTax, qty);  // as stored
+    return {workingPrice(price + unitTax, qty, money.gross()), money.gross(), money.grossTax};
 }
 
 CorrectionSettlement correctionSettlement(const Sell& document)

@@ -52,10 +52,9 @@ struct PrintedRow {
 };
 PrintedRow saleRow(const SellItem& line);
 
-// A purchase, purchase-return or purchase-order line, stored priced before tax: its net
-// is the price × the quantity as stored, its tax the unit tax × the quantity.
+// A purchase, purchase-return or purchase-order line, stored priced before tax, with its
+// net and tax as stored (purchaseLineMoney).
 PrintedRow pricedRow(double price, double unitTax, double qty);
-double pricedNet(double price, double qty);
 
 struct TotalsRow {
     // Rounding: the stored total is off the rows by no more than their rounding;

@@ -17,6 +17,23 @@ constexpr double kNoise = 1e-7;
 
 bool sameCents(double a, double b) { return std::abs(a - b) < kNoise; }
 
+// A price split into its net and tax adds back up to the cents it was typed in only
+// within the binary error of the split: it is those cents again.
+double onTheCent(double value)
+{
+    const double cents = std::round(value * 100);
+    return std::abs(value * 100 - cents) < 1e-6 ? cents / 100 : value;
+}
+
+// Cents of a product of a few decimals as a person works it out: its binary error is far
+// below a millionth of a cent, so a half cent is a half and goes up (away from zero).
+double halfCentUp(double value)
+{
+    const double hundredths = value * 100;
+    if (!std::isfinite(hundredths) || std::abs(hundredths) >= 4.5e9) return roundMoney(value) + 0.0;
+    return std::round(std::round(hundredths * 1e6) / 1e6) / 100 + 0.0;
+}
+
 // The first x in (lo, hi] at which the non-decreasing f reaches v, given f(lo) < v <= f(hi).
 template <class F>
 double firstReaching(const F& f, double v, double lo, double hi)
@@ -62,26 +79,39 @@ LineMoney linesMoney(const std::vector<SellItem>& lines)
     return sum;
 }
 
-LineMoney purchaseLineMoney(const BuyItem& line, double discountShare)
+LineMoney purchaseLineMoney(double price, double unitTax, double qty, double discountShare)
 {
     LineMoney m;
-    m.grossNet = roundMoney(line.price * line.qty) + 0.0;
-    m.grossTax = roundMoney(line.tax * line.qty) + 0.0;
+    const double unitGross = price + unitTax;
+    if (unitTax != 0 && unitGross != 0) {
+        // Priced with its tax: the line comes to that price × the quantity, and the tax is
+        // split out of that total, so that net and tax cannot each round away from it.
+        const double total = halfCentUp(onTheCent(unitGross) * qty);
+        m.grossTax = halfCentUp(total * (unitTax / unitGross));
+        m.grossNet = roundMoney(total - m.grossTax) + 0.0;
+    } else {
+        m.grossNet = roundMoney(price * qty) + 0.0;
+    }
     if (discountShare == 0) {
         m.net = m.grossNet;
         m.tax = m.grossTax;
         return m;
     }
     m.net = roundMoney(m.grossNet - discountShare) + 0.0;
-    m.tax = line.price > 0 ? roundMoney(m.net * (line.tax / line.price)) + 0.0 : 0.0;
+    m.tax = price > 0 ? roundMoney(m.net * (unitTax / price)) + 0.0 : 0.0;
     return m;
+}
+
+LineMoney purchaseLineMoney(const BuyItem& line, double discountShare)
+{
+    return purchaseLineMoney(line.price, line.tax, line.qty, discountShare);
 }
 
 std::vector<double> purchaseDiscountShares(const std::vector<BuyItem>& lines, double discount)
 {
     std::vector<double> nets;
     nets.reserve(lines.size());
-    for (const BuyItem& line : lines) nets.push_back(roundMoney(line.price * line.qty));
+    for (const BuyItem& line : lines) nets.push_back(purchaseLineMoney(line).grossNet);
     return centShares(discount, nets);
 }
 

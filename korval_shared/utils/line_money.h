@@ -37,8 +37,12 @@ LineMoney lineMoney(double unitPrice, double unitDiscount, double ratePercent, d
 LineMoney lineMoney(const SellItem& line);
 LineMoney linesMoney(const std::vector<SellItem>& lines);
 
-// A purchase line: price and tax per unit as stored, less its share of the purchase's
-// discount (cents, before tax), the tax following the line's own rate.
+// A purchase line (also a purchase return's or order's): price and tax per unit as
+// stored. A taxed line comes to its unit price with tax × the quantity in cents, its tax
+// split out of that total and its net the rest; an untaxed one to price × quantity. Less
+// its share of the purchase's discount (cents, before tax), the tax follows the line's
+// own rate.
+LineMoney purchaseLineMoney(double price, double unitTax, double qty, double discountShare = 0);
 LineMoney purchaseLineMoney(const BuyItem& line, double discountShare = 0);
 
 // A purchase's lines with its discount (cents, before tax) spread over them in

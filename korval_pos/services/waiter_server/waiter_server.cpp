@@ -469,6 +469,9 @@ LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter
     sale.waiterName = waiter.name;
     sale.orderType = orderType;
     settleSale(sale, type == QLatin1String("cash") ? PaymentKind::Cash : PaymentKind::EPayment);
+    // A waiter's bill is paid whole when it is made, in cash or electronically: what was
+    // paid is its total, as a till's sale paid at once says.
+    if (!sale.paid) sale.paid = sale.total;
     const auto stored = m_database.salesHelper->createSale(waiter, sale, order->id);
     if (!stored) {
         if (stored.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));

@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/models/buy_cart.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/line_money.h"
 
 #include <QEvent>
 
@@ -73,7 +74,8 @@ BuyCartTable::BuyCartTable(QWidget* parent) : QWidget(parent)
             out.cells[PriceColumn] = {.text = DoubleActions::formatCurrency(l.price)};
             out.cells[TaxColumn] = {.text = DoubleActions::formatCurrency(l.tax), .color = kMuted};
             out.cells[ExpiryColumn] = expiryCell(r);
-            out.cells[TotalColumn] = {.text = DoubleActions::formatCurrency((l.price + l.tax) * l.qty),
+            // The line as the purchase stores it, so that the rows add up to the cart's total.
+            out.cells[TotalColumn] = {.text = DoubleActions::formatCurrency(purchaseLineMoney(l).gross()),
                                       .color = newest ? theme::kBrand : QColor(0x21, 0x21, 0x21)};
             out.cells[DeleteColumn].actions = {cartDeleteAction([this, row] {
                 if (onRemove) onRemove(row);

@@ -225,6 +225,14 @@ std::vector<SellItem> SaleReturnDialog::returnLines() const
     return lines;
 }
 
+double SaleReturnDialog::lineRefundable(std::size_t line) const
+{
+    if (!m_loaded) return m_sale.items[line].totalPrice();
+    std::vector<double> rest(m_sale.items.size(), 0.0);
+    rest[line] = m_remaining[line];
+    return SalesHelper::quoteReturn(m_sale, m_basis, rest).money.lines.total();
+}
+
 SaleReturnDialog::Figures SaleReturnDialog::figures() const
 {
     if (!m_loaded) return {};
@@ -312,7 +320,7 @@ void SaleReturnDialog::retranslate()
         t.badge->setText(s.returnAlreadyReturned());
         t.unit->setText(s.returnUnitFormat().arg(s.isEnglish() && l.unitNameEn ? *l.unitNameEn : l.unitName));
         t.sold->setText(s.returnSoldFormat().arg(quantityText(l.qty), DoubleActions::formatCurrency(l.price)));
-        t.totalPrice->setText(s.returnTotalPrice() + money(l.totalPrice()));
+        t.totalPrice->setText(s.returnTotalPrice() + money(lineRefundable(i)));
         t.qtyLabel->setText(s.returnQty());
     }
     refresh();

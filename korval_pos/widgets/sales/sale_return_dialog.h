@@ -82,6 +82,9 @@ private:
     void quantityEdited(int line, const QString& text);
     // The lines the return would store: copies of the sale's lines naming them.
     std::vector<SellItem> returnLines() const;
+    // What all that is left of the line gives back, after earlier returns and the notes
+    // on it, as a return stores it; as sold while that is unknown.
+    double lineRefundable(std::size_t line) const;
     // The quantity chosen of each sale line, or all that is left of it for a full return.
     std::vector<double> chosenQuantities() const;
     void refresh();

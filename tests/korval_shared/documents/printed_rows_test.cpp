@@ -231,9 +231,9 @@ TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxAndItsTotalAsStoredWorkin
         EXPECT_EQ(workedOut(row.price.value, s.qty), cents(row.amount));
     }
 
-    // A purchase line is priced before tax and stored as price × quantity rounded, its
-    // tax the unit tax × the quantity: it prints with its tax the same way. 299.04 with
-    // its tax is 260.0347… and 39.0052… a unit: 48 of them 12,481.67 + 1,872.25.
+    // A purchase line is priced before tax; it prints with its tax as stored: the unit
+    // price with tax × the quantity, its tax split out of that. 299.04 with its tax is
+    // 260.0347… and 39.0052… a unit: 48 of them 14,353.92, of which 1,872.25 tax.
     const BuyItem::PriceSplit water = BuyItem::splitTaxInclusive(299.04, 15);
     const struct {
         double price;
@@ -254,7 +254,7 @@ TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxAndItsTotalAsStoredWorkin
         const PrintedRow row = pricedRow(b.price, b.tax, b.qty);
         EXPECT_EQ(row.price.text(), QString::fromLatin1(b.printed));
         EXPECT_DOUBLE_EQ(row.amount, b.amount);
-        EXPECT_DOUBLE_EQ(row.amount - row.tax, roundMoney(b.price * b.qty) + 0.0);  // the net as stored
+        EXPECT_DOUBLE_EQ(row.amount - row.tax, purchaseLineMoney(b.price, b.tax, b.qty).grossNet);  // as stored
         EXPECT_EQ(workedOut(row.price.value, b.qty), cents(row.amount));
     }
 }

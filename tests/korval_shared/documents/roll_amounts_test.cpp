@@ -3,6 +3,7 @@
 // the column rules when drawn at a thermal printer's 203 dpi.
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/line_money.h"
 
 #include "pdf_probe.h"
 #include "printed_amounts.h"
@@ -53,8 +54,9 @@ Buy bigPurchase(bool arabic)
     big.tax = 0;
     b.items.push_back(big);
     b.discount = 0;
-    b.tax = roundMoney(b.items[0].tax * b.items[0].qty);
-    b.total = roundMoney(pricedNet(b.items[0].price, b.items[0].qty) + kNine + b.tax);
+    const LineMoney first = purchaseLineMoney(b.items[0]);
+    b.tax = first.grossTax;
+    b.total = roundMoney(first.grossNet + kNine + b.tax);
     b.cash = b.total;
     return b;
 }

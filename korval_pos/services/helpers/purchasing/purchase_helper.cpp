@@ -140,15 +140,24 @@ std::vector<BuyItem> PurchaseHelper::returnedLines(const Buy& purchase, const st
 
 PurchaseHelper::ReturnFigures PurchaseHelper::partialReturnFigures(const Buy& purchase, const std::vector<BuyItem>& lines)
 {
-    // The lines at what the purchase paid for them, in cents; the purchase's tax and
-    // discount in their proportion to its own subtotal, each in cents.
-    double subtotal = 0;
-    for (const BuyItem& returned : returnedLines(purchase, lines))
-        subtotal = roundMoney(subtotal + purchaseLineMoney(returned).grossNet);
+    // The lines at what the purchase paid for them, each row in cents as the purchase's
+    // rows are; the purchase's discount in the proportion of their subtotal to its own.
+    const std::vector<BuyItem> returned = returnedLines(purchase, lines);
+    const double subtotal = purchaseMoney(returned, 0).grossNet;
     const double base = purchase.total - purchase.tax + purchase.discount;
-    const double ratio = base > 0 ? subtotal / base : 0;
+    if (!(base > 0)) return {subtotal, 0, 0, subtotal};
+    const double ratio = subtotal / base;
+    const double discount = purchase.discount != 0 ? roundMoney(purchase.discount * ratio) + 0.0 : 0.0;
+    // A purchase stored as its rows come to (as the buy cart stores one) is given back
+    // the same way, so that the return too is the sum of its rows: their tax after their
+    // share of that discount. One stored under other rules gives back its own tax in
+    // the same proportion.
+    const LineMoney asStored = purchaseMoney(purchase.items, purchase.discount);
+    if (std::abs(asStored.tax - purchase.tax) < 0.005 && std::abs(asStored.total() - purchase.total) < 0.005) {
+        const LineMoney money = purchaseMoney(returned, discount);
+        return {subtotal, money.tax, discount, money.total()};
+    }
     const double tax = roundMoney(purchase.tax * ratio) + 0.0;
-    const double discount = roundMoney(purchase.discount * ratio) + 0.0;
     return {subtotal, tax, discount, roundMoney(subtotal + tax - discount) + 0.0};
 }
 
@@ -445,8 +454,9 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
     }
     // Both sides tax-inclusive; cents decide, beyond the cent each line given back in
     // parts may round up by.
+    // A quantity that is no number has been refused by the line's own check.
     const double partsRounding = full ? 0.0 : 0.01 * static_cast<double>(returned.size());
-    if (roundMoney(returnedBefore + total) > roundMoney(purchase.total) + partsRounding + 1e-9)
+    if (std::isfinite(total) && roundMoney(returnedBefore + total) > roundMoney(purchase.total) + partsRounding + 1e-9)
         errors.add({RefusalCode::ReturnsAbovePurchaseTotal},
                    QStringLiteral("Total returns would exceed original purchase amount"));
 

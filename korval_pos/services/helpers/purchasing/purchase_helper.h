@@ -90,10 +90,12 @@ public:
     };
     Returned returnedSoFar(const QString& purchaseId) const;
     // The amounts a line-by-line return stores, each line priced as the purchase line of
-    // its unit (the first), in cents: the lines' subtotal, and the purchase's tax and
-    // discount in the proportion of that subtotal to the purchase's own (none when that
-    // is not above 0), each rounded to the cent; total = subtotal + tax − discount. A
-    // whole return takes the purchase's own amounts.
+    // its unit (the first), in cents as a purchase's rows (purchaseLineMoney): the lines'
+    // subtotal; the purchase's discount in the proportion of that subtotal to the
+    // purchase's own; the tax of the lines after their share of it when the purchase's
+    // figures are its rows' (purchaseMoney), else the purchase's tax in that proportion
+    // (no tax nor discount when the purchase's subtotal is not above 0); total =
+    // subtotal + tax − discount. A whole return takes the purchase's own amounts.
     struct ReturnFigures {
         double subtotal = 0;
         double tax = 0;

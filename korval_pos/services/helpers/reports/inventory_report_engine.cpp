@@ -3,6 +3,7 @@
 #include "korval_shared/utils/extensions.h"
 
 #include "korval_shared/utils/json.h"
+#include "korval_shared/utils/line_money.h"
 
 #include <QHash>
 #include <QSet>
@@ -318,7 +319,7 @@ void InventoryTally::purchaseDocument(std::string_view createdAt, std::string_vi
     m->purchaseSign = !m->inPeriod(createdAt) ? 0 : type == "Return" ? -1 : 1;
 }
 
-void InventoryTally::purchaseLine(Owner owner, double qty, double price)
+void InventoryTally::purchaseLine(Owner owner, double qty, double price, double tax)
 {
     if (m->purchaseDocument < 0 || m->purchaseSign == 0 || owner.item < 0 || std::size_t(owner.item) >= m->running.size())
         return;
@@ -329,8 +330,10 @@ void InventoryTally::purchaseLine(Owner owner, double qty, double price)
     const int u = owner.unit;
     // A unit no longer stored counts one primary unit a piece in the cost.
     r.costQty += signedQty * (u >= 0 ? factorOf(item.units[std::size_t(u)]) : 1);
-    r.costValue += signedQty * price;
-    if (u >= 0) r.purchases.units[std::size_t(u)].add(m->purchaseDocument, signedQty, signedQty * price, 0);
+    // Valued at its net as the purchase stored and posted it, in cents.
+    const double value = m->purchaseSign * purchaseLineMoney(price, tax, qty).grossNet;
+    r.costValue += value;
+    if (u >= 0) r.purchases.units[std::size_t(u)].add(m->purchaseDocument, signedQty, value, 0);
 }
 
 InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest& request) const
@@ -360,7 +363,7 @@ InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest
         for (std::size_t d = 0; d < moves->purchases.size(); ++d) {
             const InventoryDocument& doc = moves->purchases[d];
             tally.purchaseDocument(ss(doc.createdAt), ss(doc.type));
-            for (const InventoryLine* line : bought[d]) tally.purchaseLine(ownerOf(*line), line->qty, line->price);
+            for (const InventoryLine* line : bought[d]) tally.purchaseLine(ownerOf(*line), line->qty, line->price, line->tax);
         }
     }
     return generate(request, tally);

@@ -51,7 +51,7 @@ public:
     void saleDocument(std::string_view createdAt, std::string_view type, double total);
     void saleLine(Owner owner, double qty, double price, double tax);
     void purchaseDocument(std::string_view createdAt, std::string_view type);
-    void purchaseLine(Owner owner, double qty, double price);
+    void purchaseLine(Owner owner, double qty, double price, double tax);
 
 private:
     friend class InventoryReportEngine;

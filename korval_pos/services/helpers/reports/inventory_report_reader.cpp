@@ -144,7 +144,7 @@ void tallySide(SqliteDatabase& db, const char* sql, const QString& from, const Q
         const InventoryTally::Owner owner =
             item.empty() ? tally.ownerOf({}, q.text(7), q.text(5), q.text(6)) : owners.of(item, q.bytes(7));
         if (sales) tally.saleLine(owner, q.real(8), q.real(9), q.real(10));
-        else tally.purchaseLine(owner, q.real(8), q.real(9));
+        else tally.purchaseLine(owner, q.real(8), q.real(9), q.real(10));
     }
 }
 

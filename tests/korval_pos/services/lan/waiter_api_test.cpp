@@ -6,7 +6,9 @@
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/waiter_server/waiter_server.h"
+#include "korval_shared/utils/session_utils.h"
 #include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -417,6 +419,49 @@ TEST_F(WaiterOrderTest, AnInvoiceSentTwiceMakesOneSaleAndTakesTheOrderAway)
     const RawReply none = invoice("invoice-0002");
     EXPECT_EQ(none.status, 404);
     EXPECT_EQ(none.body, "no open sale for this table");
+}
+
+// A table billed by its waiter is stored paid as the till stores a sale of that kind,
+// and the shift's figures count it so.
+TEST_F(WaiterOrderTest, ABilledTableIsStoredPaidAsTheTillStoresIt)
+{
+    const struct {
+        QByteArray body;
+        const char* type;
+        bool cash;  // paid in cash, else electronically
+    } cases[] = {
+        {R"({"type":"cash"})", "Cash", true},
+        {"{}", "Cash", true},
+        {R"({"type":"ePayment"})", "E-Payment", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        ++n;
+        ASSERT_EQ(postItems(R"([{"item":"i-cake","unit":"u-slice","qty":2}])", "paid-lines-000" + QByteArray::number(n)).status, 200);
+        const RawReply billed = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                     {device(app), session(token), "x-request-id: paid-bill-000" + QByteArray::number(n)}, c.body);
+        ASSERT_EQ(billed.status, 200) << billed.body.toStdString();
+        const auto sale = service().salesHelper->findSale(qs(json(billed)["_id"].get<std::string>()));
+        ASSERT_TRUE(sale);
+        EXPECT_EQ(sale->type, QString::fromLatin1(c.type));
+        EXPECT_DOUBLE_EQ(sale->total, 16);
+        EXPECT_DOUBLE_EQ(sale->cash, c.cash ? 16 : 0);
+        EXPECT_DOUBLE_EQ(sale->ePayment, c.cash ? 0 : 16);
+        EXPECT_EQ(sale->paid, std::optional<double>(16));
+        const auto row = db().queryOne(QStringLiteral("SELECT paid FROM sales WHERE id = ?"), {jText(*sale->id)});
+        ASSERT_TRUE(row);
+        EXPECT_FALSE((*row)["paid"].is_null());
+    }
+    // The waiter's shift counts all three as paid.
+    const auto omar = service().userHelper->findUserByUsername(QStringLiteral("omar"));
+    ASSERT_TRUE(omar);
+    const Session shift{.user = idText(omar->id), .userName = omar->name,
+                        .started = DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-3600))};
+    SessionUtils figures;
+    figures.generateFromGroups(service().sessionHelper->shiftDocuments(shift, DateTime::now()));
+    EXPECT_DOUBLE_EQ(figures.total, 48);
+    EXPECT_DOUBLE_EQ(figures.paid, 48);
 }
 
 TEST_F(WaiterOrderTest, ARefusedInvoiceSaysWhyAndKeepsTheOrder)

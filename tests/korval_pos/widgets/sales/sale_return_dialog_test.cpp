@@ -197,6 +197,61 @@ TEST_F(SaleReturnDialogTest, AfterACreditNoteEachLoafComesBackAtWhatWasPaidForIt
     EXPECT_TRUE(open(sale)->fullyReturnedBanner()->isVisibleTo(window().modals().topCard()));
 }
 
+// A line's "Total Price" is what is left of it to give back after credit notes and
+// earlier returns, the figure a return of all of it then stores, not what it was sold at.
+TEST_F(SaleReturnDialogTest, ALinesTotalPriceIsWhatIsLeftToGiveBack)
+{
+    struct Case {
+        const char* name;
+        double qty, price, credit;  // a credit note of `credit` a unit, before tax
+        const char* firstBack;      // a first return through the dialog; nullptr: none
+        const char* shownAfter;     // the line's total price then
+        double storedLast;          // what the return of all that is left stores
+    };
+    const Case cases[] = {
+        {"a 4.00 loaf credited 3.99", 1, 4.00, 3.99, nullptr, "Total Price: 0.01 SDG", 0.01},
+        {"three loaves credited, one back", 3, 1.15, 0.35, "1", "Total Price: 1.60 SDG", 1.60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SellItem loaves = line(QStringLiteral("tea-piece"), c.qty);
+        loaves.price = c.price;
+        loaves.tax = 0;
+        const Sell sale = sell({loaves});
+        SellItem credit = sale.items[0];
+        credit.id.reset();
+        credit.sourceLineId = sale.items[0].id;
+        credit.price = c.credit;
+        ASSERT_TRUE(sales().createCreditNote(*app().user(), *sale.id, {credit}, QString()));
+        const QString due = QStringLiteral("Total Price: ") + DoubleActions::formatCurrency(
+                                                                 std::round(c.qty * (c.price - c.credit) * 100) / 100) +
+                            QStringLiteral(" SDG");
+
+        SaleReturnDialog* dialog = open(sale);
+        EXPECT_EQ(dialog->tileTotalPrice(0)->text(), due);
+        if (c.firstBack) {
+            QTest::keyClicks(dialog->quantityField(0), QString::fromLatin1(c.firstBack));
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            ASSERT_EQ(m_changed, std::optional<bool>(true));
+            dialog = open(sale);
+        }
+        EXPECT_EQ(dialog->tileTotalPrice(0)->text(), QString::fromLatin1(c.shownAfter));
+        const auto returnedSoFar = [&] {
+            double sum = 0;
+            for (const Sell& r : documentsOf(sale, "Return")) sum += r.total;
+            return sum;
+        };
+        const double before = returnedSoFar();
+        QTest::keyClick(dialog->fullReturnSwitch(), Qt::Key_Space);
+        EXPECT_NEAR(dialog->figures().total, c.storedLast, 1e-9);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(m_changed, std::optional<bool>(true));
+        EXPECT_NEAR(returnedSoFar() - before, -c.storedLast, 1e-9);
+        // Nothing is left: the line gives nothing more back.
+        EXPECT_EQ(open(sale)->tileTotalPrice(0)->text(), QStringLiteral("Total Price: 0.00 SDG"));
+    }
+}
+
 TEST_F(SaleReturnDialogTest, AfterADebitNoteOnlyWhatWasPaidInCashIsSaidToBePaidOut)
 {
     // 3 loaves at 1.15 paid in cash, a debit note of 0.10 a loaf owed on account: a loaf

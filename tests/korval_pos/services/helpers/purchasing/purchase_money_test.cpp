@@ -1,9 +1,12 @@
 // Purchases in cents on a real database: the buy cart's discounted purchase, its returns
-// line by line, and a purchase whose stock movement is refused, which is refused whole.
+// line by line, lines at tax-inclusive prices coming to price × quantity, and a purchase
+// whose stock movement is refused, which is refused whole.
 #include "korval_pos/services/helpers/posting_fixture.h"
 
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_shared/documents/document_totals.h"
+#include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy_cart.h"
 #include "korval_shared/utils/line_money.h"
 
@@ -93,6 +96,74 @@ TEST_F(PurchaseMoneyTest, ADiscountedPurchaseAndItsReturnsAreWholeCentsAndAddUp)
     // Vouchers too are whole cents.
     for (const Json& row : db().query(QStringLiteral("SELECT price FROM bonds")))
         EXPECT_TRUE(isCents(row["price"].get<double>())) << row["price"].get<double>();
+}
+
+// A line bought at a tax-inclusive price comes to that price × the quantity, its tax
+// split out of that total: the cart, the stored purchase, its voucher, its printed rows
+// and a return of part of it, each in cents and each total the sum of its rows.
+TEST_F(PurchaseMoneyTest, ATaxInclusiveLineComesToItsPriceTimesItsQuantity)
+{
+    const struct {
+        double price, rate, qty;
+        double total, tax;       // the purchase
+        double back;             // a part sent back
+        double backTotal, backTax;
+    } cases[] = {
+        {80.00, 15, 3, 240.00, 31.30, 1, 80.00, 10.43},
+        {9.99, 15, 7, 69.93, 9.12, 1, 9.99, 1.30},
+        {0.01, 15, 1, 0.01, 0.00, 1, 0.01, 0.00},
+        {9.99, 15, 0.5, 5.00, 0.65, 0.2, 2.00, 0.26},   // 4.995: net and tax each rounded came to 4.99
+        {0.03, 20, 1, 0.03, 0.01, 1, 0.03, 0.01},       // 0.025 + 0.005: each rounded up came to 0.04
+        {10.05, 20, 0.1, 1.01, 0.17, 0.1, 1.01, 0.17},  // 1.005, half a cent up
+    };
+    const auto isRowsSum = [](const Buy& doc) {
+        double amount = 0, tax = 0;
+        for (const BuyItem& l : doc.items) {
+            const PrintedRow row = pricedRow(l.price, l.tax, l.qty);
+            amount += row.amount;
+            tax += row.tax;
+        }
+        EXPECT_NEAR(amount, std::abs(doc.total), 1e-9);
+        EXPECT_NEAR(tax, std::abs(doc.tax), 1e-9);
+        EXPECT_DOUBLE_EQ(purchaseTotals(doc).adjustment, 0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 at %3%").arg(c.price).arg(c.qty).arg(c.rate).toStdString());
+        BuyCart cart;
+        cart.supplier = *service().ledger().accountById(QStringLiteral("sup-1"));
+        const Item tea{.id = QStringLiteral("tea"), .name = QStringLiteral("tea"), .unit = QStringLiteral("tea-piece"), .taxPerc = c.rate};
+        cart.addUnit(tea, ItemUnit{.id = QStringLiteral("tea-piece"), .item = QStringLiteral("tea"),
+                                   .name = QStringLiteral("Piece"), .purchasePrice = c.price});
+        ASSERT_TRUE(cart.setQuantity(0, c.qty));
+        EXPECT_DOUBLE_EQ(cart.totalPrice(), c.total);
+        EXPECT_DOUBLE_EQ(cart.taxAmount(), c.tax);
+
+        const std::size_t vouchersBefore = service().bondHelper->findBonds().size();
+        const Outcome<Buy> stored = helper().createPurchase(buyer, cart.toPurchase(PaymentKind::Cash, QString(), QString()));
+        ASSERT_TRUE(stored);
+        EXPECT_DOUBLE_EQ(stored->total, c.total);
+        EXPECT_DOUBLE_EQ(stored->tax, c.tax);
+        EXPECT_DOUBLE_EQ(stored->cash, c.total);
+        isRowsSum(*stored);
+        const std::vector<Bond> vouchers = service().bondHelper->findBonds();
+        ASSERT_EQ(vouchers.size(), vouchersBefore + 1);
+        EXPECT_DOUBLE_EQ(vouchers.back().price, c.total);
+
+        BuyItem part = stored->items[0];
+        part.id.reset();
+        part.qty = c.back;
+        const Outcome<Buy> back = helper().processReturn(buyer, *stored->id, {part}, QStringLiteral("damaged"), ReturnKind::Lines);
+        ASSERT_TRUE(back);
+        EXPECT_DOUBLE_EQ(back->total, -c.backTotal);
+        EXPECT_DOUBLE_EQ(back->tax, -c.backTax);
+        EXPECT_DOUBLE_EQ(back->cash, -c.backTotal);
+        isRowsSum(*back);
+        EXPECT_DOUBLE_EQ(service().bondHelper->findBonds().back().price, c.backTotal);
+        // What the dialog shows for it is what was stored.
+        const PurchaseHelper::ReturnFigures shown = PurchaseHelper::partialReturnFigures(*stored, {part});
+        EXPECT_DOUBLE_EQ(shown.total, c.backTotal);
+        EXPECT_DOUBLE_EQ(shown.tax, c.backTax);
+    }
 }
 
 TEST_F(PurchaseMoneyTest, APurchaseWhoseStockMovementIsRefusedIsRefusedWhole)
