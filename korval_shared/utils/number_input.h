@@ -27,6 +27,9 @@ struct NumberRule {
     static NumberRule quantity(int decimals = 2);
     // Money: up to 999,999,999.99 with 2 decimals.
     static NumberRule amount();
+    // A unit price as a line editor takes it: money up to the same maximum, with up to 9
+    // decimals (a price worked back from a total keeps its digits; totals are rounded).
+    static NumberRule price();
     // 0 to 100 with 2 decimals.
     static NumberRule percent();
     // Whole numbers (thresholds, counters) up to the given maximum.
@@ -57,8 +60,23 @@ struct NumberReading {
 NumberReading readNumber(const QString& text, const NumberRule& rule);
 
 // The text a field shows for a value: an amount with exactly its two decimals
-// ("1234.50"), any other kind in its shortest form within its decimals ("2.5", "12");
-// Latin digits, no grouping, so that it reads back under the same rule.
+// ("1234.50"; a price with more only where it has them, "69.577"), any other kind in
+// its shortest form within its decimals ("2.5", "12"); Latin digits, no grouping, so
+// that it reads back under the same rule.
 QString numberText(double value, const NumberRule& rule);
+
+// Decimals written after the text's decimal separator ("." or "٫"), trailing zeros
+// included; 0 without a separator.
+int decimalsWritten(const QString& text);
+
+// A plain decimal text (digits of either script, at most one separator) written with
+// exactly `decimals` decimals, rounded half up on its own digits, not on a double's:
+// "1.255" to 2 gives "1.26", "9.999" gives "10.00". Latin digits; anything else in the
+// text is left out.
+QString roundedDecimalText(const QString& text, int decimals);
+
+// The longest leading part of the text that keeps at most `decimals` digits after its
+// separator: "1.257" to 2 gives "1.25". A text within them is returned as it is.
+QString cutDecimals(const QString& text, int decimals);
 
 }  // namespace korval

@@ -118,11 +118,12 @@ BondScreen::BondScreen(AppContext& context, Services services, QWidget* parent)
     : RoutePage(context, parent), m_services(services), m_poster(services.journal, services.counters)
 {
     const QuickVoucherTexts& s = words();
-    // The bookkeeping is kept in Arabic whatever the interface language.
-    setLayoutDirection(Qt::RightToLeft);
     m_titleBar = new TitleBar(context, s.voucherTitle(), {.showBack = true, .showUserBar = true, .showLogout = false});
 
+    // The bookkeeping is kept in Arabic whatever the interface language, so the form reads
+    // right to left; the window's frame above it follows the interface language.
     auto* body = new QWidget;
+    body->setLayoutDirection(Qt::RightToLeft);
     auto* centred = new QHBoxLayout(body);
     centred->setContentsMargins(16, 12, 16, 16);
     auto* content = new QWidget;

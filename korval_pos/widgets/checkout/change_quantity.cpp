@@ -22,7 +22,7 @@ namespace korval {
 ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice, std::function<void(double)> onChange,
                                ChangeQuantityOptions options, QWidget* parent)
     : DialogCard(parent), m_isPrice(isPrice), m_onChange(std::move(onChange)), m_options(std::move(options)),
-      m_rule(m_options.rule.value_or(isPrice ? NumberRule::amount() : NumberRule::quantity(m_options.quantityDecimals))),
+      m_rule(m_options.rule.value_or(isPrice ? NumberRule::price() : NumberRule::quantity(m_options.quantityDecimals))),
       m_value(value)
 {
     const SellTexts& s = SellTexts::of();
@@ -60,6 +60,7 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
     m_icon = new QLabel(icon, fieldBox);
     m_icon->setStyleSheet(QStringLiteral("font-size: 22px; background: transparent;"));
     m_field = new NumberField(m_rule, fieldBox);
+    m_field->setCutsDecimals(true);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setPlaceholderText(isPrice ? QStringLiteral("0.00") : QStringLiteral("0"));
     m_clear = new QToolButton(fieldBox);
@@ -172,7 +173,8 @@ const NumberRule& ChangeQuantity::rule() const { return m_rule; }
 
 QString ChangeQuantity::startText(double value, const NumberRule& rule)
 {
-    if (rule.kind == NumberRule::Kind::Amount) return numberText(value, rule);
+    // A price as the cart shows it, in cents, whatever decimals it may be given.
+    if (rule.kind == NumberRule::Kind::Amount) return numberText(value, NumberRule::amount());
     // A quantity computed as 2.9999999999999996 shows as 3.0.
     QString text = numberText(value, rule);
     if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
@@ -187,7 +189,7 @@ void ChangeQuantity::pressKey(QChar key)
 {
     if (m_field->faultText().isEmpty()) hideError();
     m_retyped = true;
-    m_field->appendKey(key);
+    m_field->appendRounding(key);
     m_field->setFocus();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The editor of one number that is never negative, a quantity or a unit price, typed on
-// the keyboard or on the keypad into the application's number field. A text the field
-// refuses (a comma, a third decimal, a sign, a number too large) is said under it and
-// Confirm refuses it; nothing is read as another number. Confirm (or Enter) hands the
-// number to onChange and closes; Cancel, the close control, Escape or a click beside it
-// close without calling it. It writes nothing itself: what the number means is its
-// caller's. A price opens as the cart shows it, and confirmed unchanged it hands back
-// the exact number it was opened with.
+// the keyboard or on the keypad into the application's number field. A quantity keeps
+// 2 decimals (3 for weighed units), a price 9. A keypad digit goes at the end and a
+// decimal beyond the mode's rounds the number to them ("1.25" and 7 give "1.26"); the
+// keyboard's extra decimals are cut ("1.257" leaves "1.25"). Any other text the field
+// refuses (a comma, a sign, a number too large) is said under it and Confirm refuses
+// it; nothing is read as another number. Confirm (or Enter) hands the number to
+// onChange and closes; Cancel, the close control, Escape or a click beside it close
+// without calling it. It writes nothing itself: what the number means is its caller's.
+// A price opens as the cart shows it, and confirmed unchanged it hands back the exact
+// number it was opened with.
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/utils/number_input.h"
@@ -26,8 +29,7 @@ namespace korval {
 class KeyPad;
 
 struct ChangeQuantityOptions {
-    // Decimals a quantity takes: 3 for weighed units, 2 otherwise. A price is an amount
-    // and takes 2.
+    // Decimals a quantity takes: 3 for weighed units, 2 otherwise. A price takes 9.
     int quantityDecimals = 2;
     // What the field takes instead of the mode's own rule (a quick amount is money).
     std::optional<NumberRule> rule;

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace korval {
 
@@ -19,6 +21,36 @@ NumberField::NumberField(const NumberRule& rule, QWidget* parent) : QLineEdit(pa
     setLayoutDirection(Qt::LeftToRight);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(this, &QLineEdit::textChanged, this, &NumberField::refresh);
+}
+
+// Cuts a text's decimals beyond the rule's before the field takes it. Every text is
+// acceptable to it: what else the text breaks is the field's word, and Enter still goes
+// to the owner, who says what is missing.
+class DecimalsCut : public QValidator {
+public:
+    explicit DecimalsCut(NumberField* field) : QValidator(field), m_field(field) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        const NumberRule& rule = m_field->rule();
+        if (readNumber(input, rule).fault != NumberFault::TooManyDecimals) return Acceptable;
+        const QString cut = cutDecimals(input, rule.decimals);
+        // Only the decimals were too many: what is left reads.
+        if (readNumber(cut, rule).fault != NumberFault::None) return Acceptable;
+        input = cut;
+        pos = std::min(pos, static_cast<int>(cut.size()));
+        m_field->m_decimalsCut = true;
+        return Acceptable;
+    }
+
+private:
+    NumberField* m_field;
+};
+
+void NumberField::setCutsDecimals(bool on)
+{
+    delete validator();
+    setValidator(on ? new DecimalsCut(this) : nullptr);
 }
 
 void NumberField::setRule(const NumberRule& rule)
@@ -62,10 +94,7 @@ bool NumberField::pressKey(QChar key)
         setCursorPosition(cursor);
         return true;
     }
-    m_fault = fault;
-    m_shown = faultText();
-    update();
-    emit faultChanged(m_shown);
+    refuse(fault);
     return false;
 }
 
@@ -75,8 +104,38 @@ bool NumberField::appendKey(QChar key)
     return pressKey(key);
 }
 
+bool NumberField::appendRounding(QChar key)
+{
+    const QString next = text() + key;
+    // Only a number is rounded, not a text refused for something else ("1.2.34" and 5).
+    const NumberFault now = readNumber(next, m_rule).fault;
+    if (!key.isDigit() || decimalsWritten(next) <= m_rule.decimals ||
+        (now != NumberFault::None && now != NumberFault::TooManyDecimals))
+        return appendKey(key);
+    const QString rounded = roundedDecimalText(next, m_rule.decimals);
+    const NumberFault fault = readNumber(rounded, m_rule).fault;
+    if (fault != NumberFault::None) {
+        refuse(fault);
+        return false;
+    }
+    setText(rounded);
+    return true;
+}
+
+void NumberField::refuse(NumberFault fault)
+{
+    m_fault = fault;
+    m_shown = faultText();
+    update();
+    emit faultChanged(m_shown);
+}
+
 void NumberField::refresh()
 {
+    if (std::exchange(m_decimalsCut, false)) {
+        refuse(NumberFault::TooManyDecimals);
+        return;
+    }
     const NumberFault fault = reading().fault;
     // Blank and unfinished texts are said only when a number is needed.
     m_fault = fault == NumberFault::Blank || fault == NumberFault::Incomplete ? NumberFault::None : fault;

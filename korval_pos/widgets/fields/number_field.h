@@ -43,6 +43,15 @@ public:
     bool pressKey(QChar key);
     // The same key put at the end of the text, whatever is selected.
     bool appendKey(QChar key);
+    // A key put at the end as on a calculator that keeps the rule's decimals: a digit
+    // beyond them rounds the number to them ("1.25" and 7 give "1.26"), instead of being
+    // refused. Any other key as appendKey.
+    bool appendRounding(QChar key);
+
+    // Decimals typed or pasted beyond the rule's are cut off the end of the text, as a
+    // keyboard filter would ("1.257" leaves "1.25"), and the word says why until the
+    // next edit; the text that stays reads. Off by default: the text stays as typed.
+    void setCutsDecimals(bool on);
 
     // A zero shown is selected whenever the field takes the focus, by a click or a key,
     // so that the first key typed replaces it instead of following it ("0.005").
@@ -59,11 +68,14 @@ protected:
 
 private:
     void refresh();
+    void refuse(NumberFault fault);
+    friend class DecimalsCut;
 
     NumberRule m_rule;
     NumberFault m_fault = NumberFault::None;
     QString m_shown;
     bool m_replacesZero = false;
+    bool m_decimalsCut = false;  // the text just put in lost decimals beyond the rule's
     bool m_selectOnRelease = false;  // a click gave the focus: its press put the caret
 };
 

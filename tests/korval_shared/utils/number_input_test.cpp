@@ -94,6 +94,10 @@ TEST(NumberInputTest, AShownValueReadsBackAsItself)
         {-3.5, NumberRule::quantity().withNegatives(), "-3.5"},
         {-0.001, NumberRule::quantity().withNegatives(), "0"},
         {15, NumberRule::percent(), "15"},
+        {69.57, NumberRule::price(), "69.57"},
+        {69.577, NumberRule::price(), "69.577"},
+        {12.123456789, NumberRule::price(), "12.123456789"},
+        {115, NumberRule::price(), "115.00"},
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.text);
@@ -102,6 +106,54 @@ TEST(NumberInputTest, AShownValueReadsBackAsItself)
         const NumberReading back = readNumber(text, c.rule);
         ASSERT_TRUE(back.ok());
         EXPECT_EQ(text, numberText(*back.value, c.rule));
+    }
+}
+
+// A keypad digit past the decimals kept rounds on the digits as written, never on the
+// binary double ("1.255" is 1.25499... as a double); the keyboard's extra decimals are cut.
+TEST(NumberInputTest, DecimalsRoundOnTheirDigitsOrAreCut)
+{
+    struct Rounded {
+        const char* text;
+        int decimals;
+        const char* rounded;
+    };
+    const std::vector<Rounded> rounding = {
+        {"1.257", 2, "1.26"},
+        {"1.255", 2, "1.26"},
+        {"1.254", 2, "1.25"},
+        {"69.577", 2, "69.58"},
+        {"69.577", 9, "69.577000000"},
+        {"9.995", 2, "10.00"},
+        {"999.9999", 3, "1000.000"},
+        {".5", 2, "0.50"},
+        {"007.125", 2, "7.13"},
+        {"١٢٫٣٤٥", 2, "12.35"},
+        {"1.1234567895", 9, "1.123456790"},
+        {"2.5", 0, "3"},
+    };
+    for (const Rounded& c : rounding) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(roundedDecimalText(QString::fromUtf8(c.text), c.decimals), QString::fromLatin1(c.rounded));
+    }
+    struct Cut {
+        const char* text;
+        int decimals;
+        const char* cut;
+        int written;
+    };
+    const std::vector<Cut> cutting = {
+        {"1.257", 2, "1.25", 3},
+        {"1.25", 2, "1.25", 2},
+        {"12.1234567891", 9, "12.123456789", 10},
+        {"١٢٫٣٤٥", 2, "١٢٫٣٤", 3},
+        {"10.5", 0, "10.", 1},
+        {"125", 2, "125", 0},
+    };
+    for (const Cut& c : cutting) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cutDecimals(QString::fromUtf8(c.text), c.decimals), QString::fromUtf8(c.cut));
+        EXPECT_EQ(decimalsWritten(QString::fromUtf8(c.text)), c.written);
     }
 }
 

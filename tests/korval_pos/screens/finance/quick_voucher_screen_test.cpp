@@ -10,6 +10,7 @@
 #include "korval_pos/l10n/number_fault_text.h"
 #include "korval_pos/l10n/quick_voucher_texts.h"
 #include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_pos/widgets/shell/title_bar.h"
 #include "../../widgets/checkout/typed_text.h"
 #include "../painted_text.h"
 #include "../screenshot_support.h"
@@ -446,6 +447,44 @@ TEST(QuickVoucherDraftRules, TheBalanceWarningReadsTheSourceBySide)
         d.from = Account{.id = QStringLiteral("a"), .type = QString::fromLatin1(c.type), .balance = c.balance};
         d.amountCents = c.amountCents;
         EXPECT_EQ(d.amountExceedsBalance(), c.warns);
+    }
+}
+
+// The window's frame (title, window controls, user strip) reads as the interface
+// language does, also after a switch while the page is open; the Arabic form below it
+// reads right to left in both.
+TEST_F(QuickVoucherScreenTest, TheFrameFollowsTheLanguageAndTheArabicFormReadsRightToLeft)
+{
+    const User keeper = addUser(QStringLiteral("سلمى"), QStringLiteral("salma"), QStringLiteral("pw12"), {QStringLiteral("bonds")});
+    for (const char* opened : {"en", "ar"}) {
+        SCOPED_TRACE(opened);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(opened));
+        openWindow(QStringLiteral("/device-mode"));
+        window().setGeometry(QRect(QPoint(0, 0), kScreen));
+        app().setUser(keeper);
+        ASSERT_TRUE(navigator().push(QStringLiteral("/bond")));
+        m_screen = topAs<BondScreen>();
+        ASSERT_NE(m_screen, nullptr);
+        auto* frame = screen().findChild<TitleBar*>();
+        ASSERT_NE(frame, nullptr);
+        for (const char* code : {opened, QLatin1String(opened) == QLatin1String("en") ? "ar" : "en"}) {
+            SCOPED_TRACE(std::string("now ") + code);
+            app().setLocale(QString::fromLatin1(code));
+            QTest::qWait(50);
+            const bool arabic = QLatin1String(code) == QLatin1String("ar");
+            const int middle = window().width() / 2;
+            const auto xOf = [&](QWidget* w) { return w->mapTo(&window(), QPoint(w->width() / 2, 0)).x(); };
+            EXPECT_EQ(frame->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            // The window controls at the end of the frame, the back control at its start.
+            EXPECT_EQ(xOf(frame->maximizeButton()) > middle, !arabic);
+            EXPECT_EQ(xOf(frame->backButton()) < middle, !arabic);
+            EXPECT_EQ(xOf(frame->languagePill()) > middle, !arabic);
+            // The form: the first kind at the right, "from" right of "to".
+            EXPECT_GT(xOf(screen().chip(Kind::Transfer)), xOf(screen().chip(Kind::Compound)));
+            EXPECT_GT(xOf(screen().fromPicker()), xOf(screen().toPicker()));
+            EXPECT_EQ(screen().fromPicker()->layoutDirection(), Qt::RightToLeft);
+        }
+        m_window.reset();
     }
 }
 

@@ -121,8 +121,10 @@ TEST_F(SellLineEditsTest, EditsThroughTheirDialogsGiveTheLinesTotalsAndTax)
         {"price under the minimum refused", "1001", CartTable::PriceColumn, Edit::Number, {"100"}, 1, 100, 15, 0, {},
          s.editorBelowMinimumPrice(QStringLiteral("109.25"))},
         {"quantity 2.5 of a piece", "1001", CartTable::QuantityColumn, Edit::Number, {"2.5"}, 2.5, 100, 15, 0, "1.0"},
-        {"a piece refuses a third decimal", "1001", CartTable::QuantityColumn, Edit::Number, {"2.125"}, 1, 100, 15, 0,
-         {}, QStringLiteral("At most 2 decimals")},
+        {"a piece's third decimal is cut", "1001", CartTable::QuantityColumn, Edit::Number, {"2.125"}, 2.12, 100, 15, 0},
+        // A price keeps the decimals typed; the cart rounds only its amounts.
+        {"price typed with three decimals", "1001", CartTable::PriceColumn, Edit::Number, {"230.005"}, 1,
+         230.005 * 100 / 115, 230.005 - 230.005 / 1.15, 0},
         {"ten to the fifteenth is no quantity", "1001", CartTable::QuantityColumn, Edit::Number, {"1000000000000000"}, 1,
          100, 15, 0, {}, QStringLiteral("At most 1,000,000")},
         {"a comma is no decimal point", "1001", CartTable::QuantityColumn, Edit::Number, {"1,5"}, 1, 100, 15, 0, {},

@@ -71,18 +71,23 @@ TEST_F(ChangeQuantityTest, KeypadKeysInEachMode)
     };
     const std::vector<Case> cases = {
         {"a digit after the start text", 1, false, 2, "5", "1.05", ""},
-        // A key the mode does not take is refused with its word; the number stays.
-        {"a third decimal in quantity mode", 1.25, false, 2, "7", "1.25", "At most 2 decimals"},
-        {"nothing carries into the whole part", 9.99, false, 2, "9", "9.99", "At most 2 decimals"},
+        // A decimal beyond the mode's rounds the number to the mode's decimals.
+        {"a third decimal in quantity mode rounds", 1.25, false, 2, "7", "1.26", ""},
+        {"below half it rounds down", 1.25, false, 2, "4", "1.25", ""},
+        {"a zero beyond them leaves the number", 1.25, false, 2, "0", "1.25", ""},
+        {"a round carries into the whole part", 9.99, false, 2, "9", "10.00", ""},
         {"a weighed unit takes three decimals", 1, false, 3, "25", "1.025", ""},
-        {"a weighed unit refuses the fourth", 1.025, false, 3, "7", "1.025", "At most 3 decimals"},
+        {"a weighed unit rounds the fourth", 1.025, false, 3, "7", "1.026", ""},
         {"a dot then a digit on an empty field", 3, false, 2, "C.5", "0.5", ""},
         {"a second dot changes nothing", 3, false, 2, "C1..5", "1.5", ""},
         {"no leading zero before a whole number", 3, false, 2, "C05", "5", ""},
         {"C empties the field", 2.5, false, 2, "C", "", ""},
-        {"a price is money: two decimals", 0, true, 2, "C12.12", "12.12", ""},
-        {"a price refuses a third decimal", 0, true, 2, "C12.123", "12.12", "At most 2 decimals"},
+        // The cart's 69.57 (80 with 15% tax worked back) takes a third decimal as typed.
+        {"a price keeps a third decimal", 80 / 1.15, true, 2, "7", "69.577", ""},
+        {"a price takes nine decimals", 0, true, 2, "C12.123456789", "12.123456789", ""},
+        {"a tenth decimal of a price rounds", 0, true, 2, "C1.1234567895", "1.123456790", ""},
         {"a quantity stops at a million", 3, false, 2, "C10000000", "1000000", "At most 1,000,000"},
+        {"a round above a million is refused", 1000000, false, 2, "05", "1000000.00", "At most 1,000,000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,31 +103,38 @@ TEST_F(ChangeQuantityTest, KeypadKeysInEachMode)
     EXPECT_TRUE(changes.empty());
 }
 
-// The keyboard's text stays as typed: what the mode takes reads; anything else is said,
-// in the interface's language, and Confirm refuses it without calling anyone.
+// The keyboard's text stays as typed but for decimals beyond the mode's, which are cut:
+// what the mode takes reads; anything else is said, in the interface's language, and
+// Confirm refuses it without calling anyone.
 TEST_F(ChangeQuantityTest, TypedTextIsTakenExactlyOrRefusedWithItsWord)
 {
     struct Case {
         bool isPrice;
         int quantityDecimals;
         QString typed;
+        QString shown;  // what the field holds after the keys
         std::optional<double> accepted;
         const char* english;
         const char* arabic;
     };
     const std::vector<Case> cases = {
-        {false, 2, QStringLiteral("1.257"), {}, "At most 2 decimals", "2 منازل عشرية على الأكثر"},
-        {false, 3, QStringLiteral("0.1255"), {}, "At most 3 decimals", "3 منازل عشرية على الأكثر"},
-        {true, 2, QStringLiteral("12.1234567891"), {}, "At most 2 decimals", "2 منازل عشرية على الأكثر"},
-        {false, 2, QStringLiteral("1.2.3"), {}, "One decimal point only", "فاصلة عشرية واحدة فقط"},
-        {false, 2, QStringLiteral("4x5"), {}, "Digits only", "أرقام فقط"},
-        {false, 2, QStringLiteral("-3"), {}, "No negative numbers", "لا تقبل الأرقام السالبة"},
-        {false, 2, QStringLiteral("1,5"), {}, "Use . for decimals", "استخدم . أو ٫ للكسور"},
-        {false, 2, QStringLiteral("1e15"), {}, "Digits only", "أرقام فقط"},
-        {false, 2, QStringLiteral("1000000000000000"), {}, "At most 1,000,000", "الحد الأقصى \u20681,000,000\u2069"},
-        {true, 2, QStringLiteral("1234567890123456"), {}, "At most 999,999,999.99", "الحد الأقصى \u2068999,999,999.99\u2069"},
-        {false, 2, QStringLiteral("١٢٫٥"), 12.5, "", ""},  // an Arabic keyboard
-        {true, 2, QStringLiteral("500"), 500.0, "", ""},
+        // Decimals beyond the mode's are cut as they come, and the word says why.
+        {false, 2, QStringLiteral("1.257"), QStringLiteral("1.25"), 1.25, "At most 2 decimals", "2 منازل عشرية على الأكثر"},
+        {false, 3, QStringLiteral("0.1255"), QStringLiteral("0.125"), 0.125, "At most 3 decimals", "3 منازل عشرية على الأكثر"},
+        {true, 2, QStringLiteral("12.1234567891"), QStringLiteral("12.123456789"), 12.123456789, "At most 9 decimals",
+         "9 منازل عشرية على الأكثر"},
+        {true, 2, QStringLiteral("69.577"), QStringLiteral("69.577"), 69.577, "", ""},
+        {false, 2, QStringLiteral("1.2.3"), QStringLiteral("1.2.3"), {}, "One decimal point only", "فاصلة عشرية واحدة فقط"},
+        {false, 2, QStringLiteral("4x5"), QStringLiteral("4x5"), {}, "Digits only", "أرقام فقط"},
+        {false, 2, QStringLiteral("-3"), QStringLiteral("-3"), {}, "No negative numbers", "لا تقبل الأرقام السالبة"},
+        {false, 2, QStringLiteral("1,5"), QStringLiteral("1,5"), {}, "Use . for decimals", "استخدم . أو ٫ للكسور"},
+        {false, 2, QStringLiteral("1e15"), QStringLiteral("1e15"), {}, "Digits only", "أرقام فقط"},
+        {false, 2, QStringLiteral("1000000000000000"), QStringLiteral("1000000000000000"), {}, "At most 1,000,000",
+         "الحد الأقصى \u20681,000,000\u2069"},
+        {true, 2, QStringLiteral("1234567890123456"), QStringLiteral("1234567890123456"), {}, "At most 999,999,999.99",
+         "الحد الأقصى \u2068999,999,999.99\u2069"},
+        {false, 2, QStringLiteral("١٢٫٥"), QStringLiteral("١٢٫٥"), 12.5, "", ""},  // an Arabic keyboard
+        {true, 2, QStringLiteral("500"), QStringLiteral("500"), 500.0, "", ""},
     };
     for (const bool arabic : {false, true}) {
         ActiveLanguage::set(arabic ? UiLanguage::Arabic : UiLanguage::English);
@@ -134,7 +146,7 @@ TEST_F(ChangeQuantityTest, TypedTextIsTakenExactlyOrRefusedWithItsWord)
             // The start text is selected: the first key replaces it.
             EXPECT_FALSE(dialog->field()->selectedText().isEmpty());
             typeText(dialog->field(), c.typed);
-            EXPECT_EQ(dialog->field()->text(), c.typed);
+            EXPECT_EQ(dialog->field()->text(), c.shown);
             const QString word = QString::fromUtf8(arabic ? c.arabic : c.english);
             EXPECT_EQ(dialog->errorText(), word);
             QTest::keyClick(dialog->field(), Qt::Key_Return);
@@ -307,6 +319,17 @@ TEST_F(ChangeQuantityScreenshotTest, InBothLanguages)
         EXPECT_FALSE(dialog->errorText().isEmpty());
         expectWithin(dialog, {dialog->keyPad(), dialog->confirmButton(), dialog->cancelButton()});
         EXPECT_TRUE(shoot(*dialog, QStringLiteral("change-quantity"), code));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+
+        // The whole window: the cart's 69.57 and a 7 clicked on the keypad.
+        window().resize(kScreen);
+        dialog = ChangeQuantity::ask(modals(), SellTexts::of().cartPrice(), 80 / 1.15, true, [](double) {});
+        QTest::qWait(ChangeQuantity::kOpenMs + 100);
+        QTest::mouseClick(dialog->keyPad()->key(QLatin1Char('7')), Qt::LeftButton);
+        EXPECT_EQ(dialog->field()->text(), QStringLiteral("69.577"));
+        EXPECT_EQ(dialog->errorText(), QString());
+        EXPECT_EQ(window().size(), kScreen);
+        EXPECT_TRUE(shoot(window(), QStringLiteral("change-quantity-price-keypad"), code));
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
 }
