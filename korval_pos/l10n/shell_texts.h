@@ -16,9 +16,6 @@
     X(restoreTooltip, "استعادة", "استعادة") \
     X(closeTooltip, "إغلاق", "إغلاق") \
     X(guest, "Guest", "ضيف") \
-    /* the clock's half of the day: before noon, from noon */ \
-    X(clockMorning, "AM", "ص") \
-    X(clockEvening, "PM", "م") \
     /* the language switch names the other language */ \
     X(otherLanguageName, "العربية", "English") \
     X(logout, "Logout", "تسجيل خروج") \

@@ -80,16 +80,14 @@ QToolButton* winButton(const QString& glyph, const QString& tooltip, bool isClos
 
 QString clockDateText(const QDateTime& at) { return at.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString clockTimeText(const QDateTime& at, const ShellTexts& texts)
+QString clockTimeText(const QDateTime& at)
 {
     const int hour = at.time().hour();
     const int dial = hour % 12 == 0 ? 12 : hour % 12;
-    // "09:36" holds together in a right-to-left line (the colon between digits joins
-    // them), so the half of the day simply follows it: "09:36 ص" reads from the right.
     return QStringLiteral("%1:%2 %3")
         .arg(dial, 2, 10, QLatin1Char('0'))
         .arg(at.time().minute(), 2, 10, QLatin1Char('0'))
-        .arg(hour < 12 ? texts.clockMorning() : texts.clockEvening());
+        .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 QString nameInitial(const std::optional<QString>& name)
@@ -213,20 +211,18 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
         u->addWidget(m_language);
         m_clockTimer = new QTimer(this);
         m_clockTimer->setInterval(30000);
-        connect(m_clockTimer, &QTimer::timeout, this, &TitleBar::showClock);
+        const auto tick = [this] {
+            const QDateTime now = QDateTime::currentDateTime();
+            m_clock->setText(QStringLiteral("🗓 %1  |  🕒 %2").arg(clockDateText(now), clockTimeText(now)));
+        };
+        connect(m_clockTimer, &QTimer::timeout, this, tick);
         m_clockTimer->start();
+        tick();
         column->addWidget(userBar);
     }
     setFixedHeight(m_options.showUserBar ? 84 : 40);
     connect(&m_context.app, &AppProvider::changed, this, &TitleBar::refresh);
     refresh();
-}
-
-void TitleBar::showClock()
-{
-    if (!m_clock) return;
-    const QDateTime now = QDateTime::currentDateTime();
-    m_clock->setText(QStringLiteral("🗓 %1  |  🕒 %2").arg(clockDateText(now), clockTimeText(now, ShellTexts::of())));
 }
 
 QString TitleBar::titleLine() const { return m_titleText->text(); }
@@ -253,7 +249,6 @@ void TitleBar::refresh()
     m_userName->setText(user ? shownUserName(*user) : s.guest());
     if (m_logout) m_logout->setText(QStringLiteral("⎋ ") + s.logout());
     m_language->setText(s.otherLanguageName());
-    showClock();  // its half of the day in the new language at once, not at the next tick
 }
 
 void TitleBar::logout()

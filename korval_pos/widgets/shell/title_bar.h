@@ -16,12 +16,10 @@ class QToolButton;
 namespace korval {
 
 struct AppContext;
-class ShellTexts;
 
-// "yyyy-MM-dd" and the 12-hour time "hh:mm" with its half of the day in the texts'
-// language ("09:36 AM", "09:36 ص"); Latin digits in both languages.
+// "yyyy-MM-dd" and the 12-hour time "hh:mm AM", Latin digits in both languages.
 QString clockDateText(const QDateTime& at);
-QString clockTimeText(const QDateTime& at, const ShellTexts& texts);
+QString clockTimeText(const QDateTime& at);
 // The first user-perceived character of a name, upper-cased; "?" for none.
 QString nameInitial(const std::optional<QString>& name);
 
@@ -48,7 +46,6 @@ public:
     QLabel* userNameLabel() const { return m_userName; }
     QLabel* badgeLabel() const { return m_badge; }
     QToolButton* maximizeButton() const { return m_maximize; }
-    QLabel* clockLabel() const { return m_clock; }
 
     void logout();
 
@@ -58,7 +55,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showClock();
     AppContext& m_context;
     std::optional<QString> m_title;
     Options m_options;

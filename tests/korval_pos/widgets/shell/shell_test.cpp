@@ -15,7 +15,6 @@
 #include "korval_pos/widgets/start/mode_tile.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/title_bar.h"
-#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_shared/l10n/active_language.h"
 
@@ -26,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 
 namespace korval::test {
@@ -354,36 +352,6 @@ TEST_F(ShellTest, WithoutASignedInUserTheBarNamesAGuestInTheScreensLanguage)
     app().setLocale(QStringLiteral("en"));
 }
 
-// The clock chip says the half of the day in the screen's language, at once after a
-// switch; in the Arabic line the time keeps its digits' order, with its "ص" or "م"
-// after it (to its left).
-TEST_F(ShellTest, TheClockSaysTheHalfOfTheDayInTheScreensLanguage)
-{
-    openWindow(QStringLiteral("/login"));
-    TitleBar bar(window().context(), QStringLiteral("x"), {.showUserBar = true}, &window());
-    bar.resize(1366, 84);
-    bar.show();
-    for (const char* code : {"en", "ar", "en"}) {
-        SCOPED_TRACE(code);
-        app().setLocale(QString::fromLatin1(code));
-        QTest::qWait(20);
-        const bool arabic = QLatin1String(code) == QLatin1String("ar");
-        const QString text = bar.clockLabel()->text();
-        static const QRegularExpression shape(QStringLiteral("🕒 (\\d\\d:\\d\\d) (\\S+)$"));
-        const QRegularExpressionMatch parts = shape.match(text);
-        ASSERT_TRUE(parts.hasMatch()) << text.toStdString();
-        const QString time = parts.captured(1);
-        const QString half = parts.captured(2);
-        const QStringList halves = arabic ? QStringList{QStringLiteral("ص"), QStringLiteral("م")}
-                                          : QStringList{QStringLiteral("AM"), QStringLiteral("PM")};
-        EXPECT_TRUE(halves.contains(half)) << half.toStdString();
-        const QString painted = paintedLines(bar.clockLabel()).join(QLatin1Char(' '));
-        EXPECT_TRUE(painted.contains(time)) << painted.toStdString();
-        EXPECT_TRUE(painted.contains(half)) << painted.toStdString();
-        EXPECT_EQ(painted.indexOf(half) < painted.indexOf(time), arabic) << painted.toStdString();
-    }
-}
-
 TEST_F(ShellTest, RoutesNeedSignInAndTheModuleRole)
 {
     LoginScreen* login = toLogin({QStringLiteral("sell")});
@@ -463,24 +431,9 @@ TEST_F(ShellTest, LinkConfirmShowsTheNameOrADash)
 
 TEST(TitleBarTextTest, ClockAndInitials)
 {
-    struct Clock {
-        QTime time;
-        const char* english;
-        const char* arabic;
-    };
-    const std::vector<Clock> clocks = {
-        {QTime(0, 30), "12:30 AM", "12:30 ص"},
-        {QTime(9, 5), "09:05 AM", "09:05 ص"},
-        {QTime(11, 59), "11:59 AM", "11:59 ص"},
-        {QTime(12, 5), "12:05 PM", "12:05 م"},
-        {QTime(23, 59), "11:59 PM", "11:59 م"},
-    };
-    for (const Clock& c : clocks) {
-        SCOPED_TRACE(c.english);
-        const QDateTime at(QDate(2025, 1, 5), c.time);
-        EXPECT_EQ(clockTimeText(at, ShellTexts::english()), QString::fromUtf8(c.english));
-        EXPECT_EQ(clockTimeText(at, ShellTexts::arabic()), QString::fromUtf8(c.arabic));
-    }
+    EXPECT_EQ(clockTimeText(QDateTime(QDate(2025, 1, 5), QTime(0, 30))), QStringLiteral("12:30 AM"));
+    EXPECT_EQ(clockTimeText(QDateTime(QDate(2025, 1, 5), QTime(12, 5))), QStringLiteral("12:05 PM"));
+    EXPECT_EQ(clockTimeText(QDateTime(QDate(2025, 1, 5), QTime(23, 59))), QStringLiteral("11:59 PM"));
     EXPECT_EQ(clockDateText(QDateTime(QDate(2025, 1, 5), QTime(9, 0))), QStringLiteral("2025-01-05"));
     EXPECT_EQ(nameInitial(std::nullopt), QStringLiteral("?"));
     EXPECT_EQ(nameInitial(QString()), QStringLiteral("?"));
