@@ -84,13 +84,6 @@ private:
     bool m_unreadable;
 };
 
-// The shop file exists but this process cannot write it (its rights, an immutable flag,
-// a read-only disk): it is not opened, as every sale would fail on it.
-class ShopFileUnwritable : public std::runtime_error {
-public:
-    ShopFileUnwritable(const QString& path, const QString& reason);
-};
-
 class DatabaseService {
     // Its record is written last, once the file is closed and has its final time.
     std::unique_ptr<FileHealth> m_health;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace korval {
 
@@ -24,5 +25,12 @@ QString shopFilePath();
 // Why an existing shop file cannot be written (the system's words), or none; a missing
 // file is none.
 std::optional<QString> whyShopFileUnwritable(const QString& path);
+
+// The shop file exists but this process cannot write it (its rights, an immutable flag,
+// a read-only disk): it is not opened, as every sale would fail on it.
+class ShopFileUnwritable : public std::runtime_error {
+public:
+    ShopFileUnwritable(const QString& path, const QString& reason);
+};
 
 }  // namespace korval

@@ -4,7 +4,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/shop_file_preparation.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_shared/l10n/bidi_isolate.h"
