@@ -44,6 +44,18 @@ protected:
             out.push_back(*service().journalEntryHelper->findJournalEntryWithLines(*e.id));
         return out;
     }
+
+    // The page opened by `keeper` in the window at 1366 × 768, the interface in `code`;
+    // m_screen is none when it did not open.
+    void openAt1366(const User& keeper, const char* code)
+    {
+        m_screen = nullptr;
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openWindow(QStringLiteral("/device-mode"));
+        window().setGeometry(QRect(QPoint(0, 0), kScreen));
+        app().setUser(keeper);
+        if (navigator().push(QStringLiteral("/bond"))) m_screen = topAs<BondScreen>();
+    }
 };
 
 TEST_F(QuickVoucherScreenTest, TheWorkedTransferIsStoredOnceUnderItsOwnIdAndMovesTheChart)
@@ -278,12 +290,7 @@ TEST_F(QuickVoucherScreenTest, ASaveThatWaitsSaysWhyInBothLanguages)
     const QuickVoucherTexts& s = QuickVoucherTexts::arabic();
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
-        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
-        openWindow(QStringLiteral("/device-mode"));
-        window().setGeometry(QRect(QPoint(0, 0), kScreen));
-        app().setUser(keeper);
-        ASSERT_TRUE(navigator().push(QStringLiteral("/bond")));
-        m_screen = topAs<BondScreen>();
+        openAt1366(keeper, code);
         ASSERT_NE(m_screen, nullptr);
         QTest::qWait(100);
         QLabel* reason = screen().saveReasonLabel();
@@ -458,12 +465,7 @@ TEST_F(QuickVoucherScreenTest, TheFrameFollowsTheLanguageAndTheArabicFormReadsRi
     const User keeper = addUser(QStringLiteral("سلمى"), QStringLiteral("salma"), QStringLiteral("pw12"), {QStringLiteral("bonds")});
     for (const char* opened : {"en", "ar"}) {
         SCOPED_TRACE(opened);
-        settings().setString(QStringLiteral("locale"), QString::fromLatin1(opened));
-        openWindow(QStringLiteral("/device-mode"));
-        window().setGeometry(QRect(QPoint(0, 0), kScreen));
-        app().setUser(keeper);
-        ASSERT_TRUE(navigator().push(QStringLiteral("/bond")));
-        m_screen = topAs<BondScreen>();
+        openAt1366(keeper, opened);
         ASSERT_NE(m_screen, nullptr);
         auto* frame = screen().findChild<TitleBar*>();
         ASSERT_NE(frame, nullptr);
